@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+#include "conversion/conversion_counters.h"
+#include "conversion/listing_type.h"
+#include "conversion/progress_hook.h"
+#include "services/text_file.h"
+
+// The two open files a pass streams between.
+struct PassFiles {
+    FileHandle input;
+    FileHandle output;
+};
+
+// Whether the line holds the type's marker, compared over markerLength
+// characters from any position.
+bool containsMarker(std::string_view line, const ListingType& type);
+
+// Whether the line holds a lone "." at dotColumn with at least one character
+// behind it.
+bool isFileRecord(std::string_view line, const ListingType& type);
+
+// The area-count pass: count the listing lines that hold the marker, then
+// reopen the listing (enteredPath) as the pass input and set progressTotal.
+void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
+                std::string_view enteredPath, const ScreenCall& updateProgress);
+
+// The extraction pass: copy file records and write area blocks into the
+// intermediate file; closes both files.
+void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
+                    const ScreenCall& updateProgress);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "services/text.h"
+
+// One listing layout from the configuration file.
+struct ListingType {
+    Text name;
+    std::int16_t dotColumn = 0;         // column of a file record's extension dot
+    std::int16_t nameColumn = 0;        // start of the 12-character name field
+    std::int16_t descriptionColumn = 0; // start of the description
+    std::int16_t markerLength = 0;      // 0: the layout has no area headers
+    Text marker;
+};
+
+// The listing types of the last load, numbered from 1. The table grows with
+// the file; places above typeCount may hold entries of an earlier load.
+struct TypeTable {
+    std::vector<ListingType> entries; // entry n is entries[n - 1]
+    std::int16_t typeCount = 0;
+
+    ListingType& entry(int number) { return entries[static_cast<std::size_t>(number - 1)]; }
+    const ListingType& entry(int number) const { return entries[static_cast<std::size_t>(number - 1)]; }
+};

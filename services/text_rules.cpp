@@ -1,0 +1,88 @@
+#include "services/text_rules.h"
+
+#include <algorithm>
+
+#include "services/error_code.h"
+
+namespace {
+
+void requireNonNegative(int count)
+{
+    if (count < 0)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+}
+
+std::size_t clampedCount(std::string_view text, int count)
+{
+    requireNonNegative(count);
+    return std::min(text.size(), static_cast<std::size_t>(count));
+}
+
+} // namespace
+
+std::string_view trimLeading(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+Text upperCase(std::string_view text)
+{
+    Text upper(text);
+    for (char& byte : upper)
+        if (byte >= 'a' && byte <= 'z')
+            byte = static_cast<char>(byte - ('a' - 'A'));
+    return upper;
+}
+
+Text repeatChar(int count, int code)
+{
+    requireNonNegative(count);
+    return Text(static_cast<std::size_t>(count), static_cast<char>(code & 0xFF));
+}
+
+Text repeatChar(int count, std::string_view text)
+{
+    requireNonNegative(count);
+    if (text.empty())
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    return Text(static_cast<std::size_t>(count), text.front());
+}
+
+Text charText(int code)
+{
+    if (code < 0 || code > 255)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    return Text(1, static_cast<char>(code));
+}
+
+std::string_view leftPart(std::string_view text, int count)
+{
+    return text.substr(0, clampedCount(text, count));
+}
+
+std::string_view rightPart(std::string_view text, int count)
+{
+    return text.substr(text.size() - clampedCount(text, count));
+}
+
+std::string_view midPart(std::string_view text, int start, int count)
+{
+    if (start < 1)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    requireNonNegative(count);
+    auto offset = static_cast<std::size_t>(start - 1);
+    if (offset >= text.size())
+        return {};
+    return text.substr(offset, static_cast<std::size_t>(count));
+}
+
+Text joinTexts(std::string_view a, std::string_view b)
+{
+    if (a.size() + b.size() > maxTextLength)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    Text joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a).append(b);
+    return joined;
+}

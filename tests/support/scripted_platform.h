@@ -1,0 +1,55 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string_view>
+
+#include "services/console_platform.h"
+
+// Thrown by ScriptedPlatform::endProgram in place of leaving the process.
+struct ProgramEnded {
+    Screen finalScreen;
+};
+
+// Thrown when the program waits for a key the script does not hold, so that a
+// test that forgot a key fails instead of hanging.
+struct KeyScriptExhausted {};
+
+// A console platform for tests: keys come from a script, the clock is set by
+// the test, the bell is counted and the end of the program is an exception.
+class ScriptedPlatform : public ConsolePlatform {
+public:
+    // Queue ordinary keys, one per byte.
+    void type(std::string_view keys);
+    // Queue an extended key: code 0 and the keyboard code.
+    void typeExtended(int keyboardCode);
+    // Queue a key that pollKey sees only from its polls-th further call on;
+    // a wait for a key takes it at once.
+    void typeAfterPolls(int polls, std::string_view key);
+
+    void setTime(int hours, int minutes, int seconds, int hundredths = 0);
+    // Called at every pollKey, before the key is looked for: lets a test move
+    // the clock as the passes run.
+    std::function<void()> onPoll;
+
+    int bellCount() const { return bells_; }
+    int pollCount() const { return polls_; }
+    std::size_t keysLeft() const { return script_.size(); }
+    const TimeOfDay& time() const { return time_; }
+
+    Text pollKey(const Screen& screen) override;
+    Text waitForKey(const Screen& screen) override;
+    TimeOfDay timeOfDay() override { return time_; }
+    void soundBell() override { ++bells_; }
+    [[noreturn]] void endProgram(const Screen& screen) override;
+
+private:
+    struct ScriptedKey {
+        Text key;
+        long visibleFromPoll;
+    };
+    std::deque<ScriptedKey> script_;
+    TimeOfDay time_{};
+    long polls_ = 0;
+    int bells_ = 0;
+};
