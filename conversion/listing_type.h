@@ -16,10 +16,11 @@ struct ListingType {
 };
 
 // The listing types of the last load, numbered from 1. The table grows with
-// the file; places above typeCount may hold entries of an earlier load.
+// the file; places above typeCount may hold entries of an earlier load. The
+// count is 32-bit so that no file can make it wrap.
 struct TypeTable {
     std::vector<ListingType> entries; // entry n is entries[n - 1]
-    std::int16_t typeCount = 0;
+    std::int32_t typeCount = 0;
 
     ListingType& entry(int number) { return entries[static_cast<std::size_t>(number - 1)]; }
     const ListingType& entry(int number) const { return entries[static_cast<std::size_t>(number - 1)]; }

@@ -1,9 +1,10 @@
 #include "services/number_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "services/error_code.h"
@@ -42,16 +43,19 @@ void dropTrailingZeros(DecimalDigits& value)
 }
 
 // The first 16 significant digits of a positive magnitude, cut off (not
-// rounded) from its exact decimal expansion, without trailing zeros. Printing
-// all exactDigits digits leaves printf nothing to round.
+// rounded) from its exact decimal expansion, without trailing zeros. Writing
+// all exactDigits digits leaves nothing to round.
 DecimalDigits leadingDigits(double magnitude, int exactDigits)
 {
     char expansion[longestExactDigits + 16];
-    std::snprintf(expansion, sizeof expansion, "%.*e", exactDigits - 1, magnitude);
+    const auto written = std::to_chars(expansion, expansion + sizeof expansion, magnitude,
+                                       std::chars_format::scientific, exactDigits - 1);
     // expansion reads "d.ddd...e±x": the first digit, the point, the others.
     std::string digits{expansion[0]};
     digits.append(expansion + 2, takenDigits - 1);
-    const int firstPower = std::atoi(std::strchr(expansion, 'e') + 1);
+    const char* powerStart = std::find(expansion, written.ptr, 'e') + 1;
+    int firstPower = 0;
+    std::from_chars(powerStart + (*powerStart == '+'), written.ptr, firstPower);
     DecimalDigits value{digits, firstPower - (takenDigits - 1)};
     dropTrailingZeros(value);
     return value;

@@ -1,0 +1,81 @@
+#include "conversion/listing_passes.h"
+
+#include "conversion/intermediate_lines.h"
+#include "conversion/joined_line.h"
+#include "services/text_rules.h"
+
+namespace {
+
+constexpr std::string_view dot = ".";
+
+// Count the line, let the panel show it, then read it.
+const Text& readCountedLine(ConversionCounters& counters, TextFile& files, FileHandle input,
+                            const ScreenCall& updateProgress)
+{
+    ++counters.recordsRead;
+    updateProgress();
+    return files.readLine(input);
+}
+
+// Write an area header framed by rule lines, its own line behind the flag.
+void writeAreaBlock(TextFile& files, FileHandle output, std::string_view header, Text& flagLine)
+{
+    files.writeLine(output, ruleLine());
+    files.writeLine(output, joinInto(flagLine, {areaFlag(), header}));
+    files.writeLine(output, ruleLine());
+}
+
+} // namespace
+
+bool containsMarker(std::string_view line, const ListingType& type)
+{
+    const int length = static_cast<int>(line.size());
+    for (int position = 1; position <= length; ++position)
+        if (midPart(line, position, type.markerLength) == type.marker)
+            return true;
+    return false;
+}
+
+bool isFileRecord(std::string_view line, const ListingType& type)
+{
+    const int column = type.dotColumn;
+    // All four parts are taken for every line, so that a dot column of 1 or
+    // less fails on the first line whatever the line holds.
+    const bool dotAtColumn = midPart(line, column, 1) == dot;
+    const bool noDotBefore = midPart(line, column - 1, 1) != dot;
+    const bool noDotBehind = midPart(line, column + 1, 1) != dot;
+    const bool somethingBehind = !midPart(line, column + 1, 1).empty();
+    return dotAtColumn && noDotBefore && noDotBehind && somethingBehind;
+}
+
+void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
+                std::string_view enteredPath, const ScreenCall& updateProgress)
+{
+    while (!files.atEnd(pass.input))
+        if (containsMarker(readCountedLine(counters, files, pass.input, updateProgress), type))
+            ++counters.areasFound;
+    files.closeFile(pass.input);
+    pass.input = files.openForReading(enteredPath);
+    counters.progressTotal = 2 * counters.areasFound;
+}
+
+void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
+                    const ScreenCall& updateProgress)
+{
+    Text flagLine;
+    updateProgress();
+    while (!files.atEnd(pass.input)) {
+        const Text& line = readCountedLine(counters, files, pass.input, updateProgress);
+        // The marker scan comes first; a line that is also a file record is
+        // written as one, without an area block.
+        const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
+        if (isFileRecord(line, type)) {
+            files.writeLine(pass.output, line);
+        } else if (areaHeader) {
+            writeAreaBlock(files, pass.output, line, flagLine);
+            counters.areasDone += 1;
+        }
+    }
+    files.closeFile(pass.input);
+    files.closeFile(pass.output);
+}

@@ -1,0 +1,80 @@
+#include "conversion/reformat_pass.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "conversion/companion_name.h"
+#include "conversion/intermediate_lines.h"
+#include "conversion/joined_line.h"
+#include "services/text_rules.h"
+
+namespace {
+
+constexpr int nameFieldLength = 12;
+constexpr std::string_view nameSeparator = " ";
+
+// Put the extension on the entered path and leave the name in companionName.
+void nameCompanion(CycleState& state, std::string_view extension)
+{
+    state.companionExtension = extension;
+    replaceExtension(state);
+}
+
+// A file record as the converted listing holds it: the compacted name field,
+// one blank and the description without its leading blanks. The name field is
+// taken first, so a bad name column fails before a bad description column.
+std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine)
+{
+    const Text name = compactName(midPart(line, type.nameColumn, nameFieldLength));
+    const std::string_view description =
+        trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())));
+    return joinInto(recordLine, {name, nameSeparator, description});
+}
+
+// Write the converted form of one intermediate-file line: rule lines as they
+// are, area headers without their flag, file records reformatted. The first
+// test that holds decides.
+void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters, TextFile& files,
+                 FileHandle output, Text& recordLine)
+{
+    const int length = static_cast<int>(line.size());
+    if (leftPart(line, static_cast<int>(ruleLine().size())) == ruleLine()) {
+        files.writeLine(output, line);
+    } else if (leftPart(line, 1) == areaFlag()) {
+        files.writeLine(output, rightPart(line, length - 1));
+        counters.areasDone += 1;
+    } else {
+        files.writeLine(output, reformattedRecord(line, type, recordLine));
+    }
+}
+
+} // namespace
+
+Text compactName(std::string_view field)
+{
+    Text compacted;
+    std::copy_if(field.begin(), field.end(), std::back_inserter(compacted), [](char byte) { return byte != ' '; });
+    return compacted;
+}
+
+void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files, CycleState& state,
+                     const ScreenCall& updateProgress)
+{
+    // companionName still names the intermediate file here.
+    const FileHandle input = files.openForReading(state.companionName);
+    nameCompanion(state, "BBS");
+    const FileHandle output = files.openForWriting(state.companionName);
+    Text recordLine;
+    while (!files.atEnd(input)) {
+        ++counters.recordsRead;
+        ++counters.recordsConverted;
+        updateProgress();
+        convertLine(files.readLine(input), type, counters, files, output, recordLine);
+    }
+    files.closeFile(input);
+    files.closeFile(output);
+    nameCompanion(state, "TMP");
+    files.deleteFile(state.companionName);
+    // Left naming the converted listing for the completion report.
+    nameCompanion(state, "BBS");
+}

@@ -1,0 +1,19 @@
+#include "cycle/elapsed_time.h"
+
+#include "services/number_parse.h"
+
+namespace {
+
+constexpr long double secondsPerDay = 86400;
+
+} // namespace
+
+std::int32_t elapsedSeconds(float startTime, float now)
+{
+    long double difference = static_cast<long double>(now) - startTime;
+    if (now < startTime)
+        difference += secondsPerDay;
+    // The difference is held as a single before it is rounded, as the clock
+    // readings themselves are.
+    return roundToLong(static_cast<float>(difference));
+}

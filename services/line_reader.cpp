@@ -1,0 +1,108 @@
+#include "services/line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "services/error_code.h"
+#include "services/host_refusal.h"
+
+namespace {
+
+constexpr char carriageReturn = 13;
+constexpr char lineFeed = 10;
+constexpr char droppedByte = 0;
+constexpr char endOfFileMark = 26;
+
+// The first byte in [from, to) that has a rule of its own, or to.
+const char* nextSpecialByte(const char* from, const char* to)
+{
+    // Each search stops where the previous one found its byte.
+    for (char special : {carriageReturn, lineFeed, droppedByte, endOfFileMark})
+        if (const void* found = std::memchr(from, special, static_cast<std::size_t>(to - from)))
+            to = static_cast<const char*>(found);
+    return to;
+}
+
+} // namespace
+
+LineReader::LineReader(int descriptor, std::size_t bufferSize)
+    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize))
+{
+}
+
+bool LineReader::byteAhead()
+{
+    if (endLatch_)
+        return false;
+    if (position_ == count_) {
+        ssize_t received;
+        do
+            received = ::read(descriptor_, buffer_.get(), bufferSize_);
+        while (received < 0 && errno == EINTR);
+        if (received < 0)
+            raiseRefusal(FileRequest::read, errno);
+        count_ = static_cast<std::size_t>(received);
+        position_ = 0;
+    }
+    endLatch_ = count_ == 0 || nextByte() == endOfFileMark;
+    return !endLatch_;
+}
+
+bool LineReader::atEnd()
+{
+    return !byteAhead();
+}
+
+void LineReader::appendToLine(const char* bytes, std::size_t count)
+{
+    if (count > maxTextLength - line_.size())
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    line_.append(bytes, count);
+}
+
+void LineReader::takeOrdinaryByte()
+{
+    if (nextByte() != droppedByte)
+        appendToLine(&buffer_[position_], 1);
+    ++position_;
+}
+
+// Take a run of LFs and the byte after it, which counts as an ordinary byte
+// even when it is a CR.
+void LineReader::takeLineFeedRun()
+{
+    while (byteAhead() && nextByte() == lineFeed)
+        takeOrdinaryByte();
+    if (byteAhead())
+        takeOrdinaryByte();
+}
+
+const Text& LineReader::readLine()
+{
+    if (!byteAhead())
+        raiseFailure(ErrorCode::inputPastEnd);
+    line_.clear();
+    while (byteAhead()) {
+        const char* from = &buffer_[position_];
+        const char* stop = nextSpecialByte(from, buffer_.get() + count_);
+        appendToLine(from, static_cast<std::size_t>(stop - from));
+        position_ += static_cast<std::size_t>(stop - from);
+        // At the end of the buffer or at the end mark, the loop's test refills
+        // or stops.
+        if (position_ == count_ || nextByte() == endOfFileMark)
+            continue;
+        if (nextByte() == carriageReturn) {
+            ++position_;
+            if (byteAhead() && nextByte() == lineFeed)
+                ++position_;
+            return line_;
+        }
+        if (nextByte() == lineFeed)
+            takeLineFeedRun();
+        else
+            takeOrdinaryByte(); // a 0, dropped
+    }
+    return line_;
+}

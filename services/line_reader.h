@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "services/text.h"
+
+// The lines of an open host file in the read form: a CR ends a line and takes a
+// directly following LF with it; any other LF is part of the line, and so is a
+// CR directly behind a run of LFs; bytes 0 are dropped; byte 26 or the physical
+// end ends the file, after which nothing more is read.
+//
+// The file is read a buffer at a time into one buffer that is reused, and the
+// line is collected in one text that keeps its room from line to line.
+class LineReader {
+public:
+    LineReader(int descriptor, std::size_t bufferSize);
+
+    // The next line, valid until the next readLine. Fails with inputPastEnd
+    // when no byte is left and with illegalFunctionCall for a line longer than
+    // the longest text.
+    const Text& readLine();
+
+    // Whether no byte is left. Consumes nothing.
+    bool atEnd();
+
+private:
+    // Whether a byte is left, refilling the buffer when it is used up; sets the
+    // end latch at the physical end or at byte 26, which stays unread.
+    bool byteAhead();
+    char nextByte() const { return buffer_[position_]; }
+    void appendToLine(const char* bytes, std::size_t count);
+    void takeOrdinaryByte();
+    void takeLineFeedRun();
+
+    int descriptor_;
+    std::size_t bufferSize_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t count_ = 0;
+    std::size_t position_ = 0;
+    bool endLatch_ = false;
+    Text line_;
+};

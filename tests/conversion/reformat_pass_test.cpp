@@ -1,0 +1,162 @@
+#include "conversion/reformat_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "file_lines.h"
+#include "pass_rig.h"
+#include "support/failure_code.h"
+
+namespace {
+
+ListingType columnsType(int nameColumn, int descriptionColumn)
+{
+    ListingType type = standardType();
+    type.nameColumn = static_cast<std::int16_t>(nameColumn);
+    type.descriptionColumn = static_cast<std::int16_t>(descriptionColumn);
+    return type;
+}
+
+// The converted listing made from an intermediate file of these lines.
+std::string convertedFrom(const ListingType& type, std::initializer_list<std::string_view> intermediate)
+{
+    PassRig rig;
+    rig.reformat(type, crlfLines(intermediate));
+    return rig.dir.read("FILES.BBS");
+}
+
+TEST(CompactName, RemovesEveryBlankAndKeepsEverythingElseInOrder)
+{
+    struct Case {
+        const char* field;
+        const char* compacted;
+    };
+    const Case cases[] = {
+        {"README  .TXT", "README.TXT"},
+        {"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"},
+        {"RE ME   .TXT", "REME.TXT"},
+        {" A B C ", "ABC"},
+        {"A\tB     .TXT", "A\tB.TXT"},
+        {"            ", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(compactName(c.field), c.compacted);
+    }
+}
+
+TEST(ReformatPass, AFileRecordBecomesItsCompactedNameABlankAndItsDescription)
+{
+    struct Case {
+        int nameColumn;
+        int descriptionColumn;
+        std::string record;
+        std::string converted;
+    };
+    const Case cases[] = {
+        {1, 14, "README  .TXT A text file", "README.TXT A text file"},
+        {1, 14, "ABCDEFGH.ZIP An archive", "ABCDEFGH.ZIP An archive"},
+        {1, 14, "README  .TXT    Three blanks first, two last  ", "README.TXT Three blanks first, two last  "},
+        {1, 14, "README  .TXT", "README.TXT "},
+        {1, 14, "READ", "READ "},
+        {1, 14, "RE ME   .TXT Blank inside the name", "REME.TXT Blank inside the name"},
+        {1, 14, std::string(13, ' ') + "Nameless", " Nameless"},
+        {3, 17, "  GAME    .ZIP   A game", "GAME.ZIP A game"},
+        // A line of 79 rule characters is no rule line: it is taken as a record.
+        {1, 14, std::string(79, '\xCD'), std::string(12, '\xCD') + " " + std::string(66, '\xCD')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(convertedFrom(columnsType(c.nameColumn, c.descriptionColumn), {c.record}),
+                  crlfLines({c.converted}));
+    }
+}
+
+TEST(ReformatPass, RuleLinesAreCopiedAndAreaFlagLinesLoseTheirFlag)
+{
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string converted;
+    };
+    const Case cases[] = {
+        {"a rule line", ruleBytes, ruleBytes},
+        {"a longer line starting with a rule", ruleBytes + "\xCD tail ", ruleBytes + "\xCD tail "},
+        {"a one-character header", flagByte + "X", "X"},
+        {"a flag alone", flagByte, ""},
+        // Whatever starts with the flag is a header line, a record included.
+        {"a record that began with the flag", flagByte + "EADME  .TXT Text", "EADME  .TXT Text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(convertedFrom(standardType(), {c.line}), crlfLines({c.converted}));
+    }
+}
+
+TEST(ReformatPass, TheIntermediateFileIsStreamedIntoTheConvertedListingAndDeleted)
+{
+    PassRig rig;
+    rig.counters.recordsRead = 6;
+    rig.counters.areasDone = 1;
+    rig.dir.write("FILES.BBS", std::string(2000, 'o')); // an old converted listing, replaced
+    rig.state.enteredPath = "FILES.LST";
+
+    rig.reformat(standardType(), crlfLines({ruleBytes, flagByte + "File area 1", ruleBytes, "README  .TXT Text"}));
+
+    EXPECT_EQ(rig.dir.read("FILES.BBS"), crlfLines({ruleBytes, "File area 1", ruleBytes, "README.TXT Text"}));
+    EXPECT_FALSE(rig.dir.exists("FILES.TMP"));
+    EXPECT_EQ(rig.state.companionName, "FILES.BBS");
+    EXPECT_EQ(rig.state.companionExtension, "BBS");
+    EXPECT_EQ(rig.counters.recordsRead, 10);
+    EXPECT_EQ(rig.counters.recordsConverted, 4);
+    EXPECT_EQ(rig.counters.areasDone, 2);
+    ASSERT_EQ(rig.progressSeen.size(), 4u);
+    // Both counts rise before the panel is called for the line.
+    EXPECT_EQ(rig.progressSeen.front().recordsRead, 7);
+    EXPECT_EQ(rig.progressSeen.front().recordsConverted, 1);
+    EXPECT_EQ(rig.progressSeen.front().areasDone, 1);
+    EXPECT_EQ(rig.progressSeen.back().areasDone, 2);
+}
+
+TEST(ReformatPass, AnEmptyIntermediateFileGivesAnEmptyConvertedListingWithoutProgressCalls)
+{
+    PassRig rig;
+    rig.reformat(standardType(), "");
+
+    EXPECT_EQ(rig.dir.read("FILES.BBS"), "");
+    EXPECT_FALSE(rig.dir.exists("FILES.TMP"));
+    EXPECT_TRUE(rig.progressSeen.empty());
+    EXPECT_EQ(rig.counters.recordsConverted, 0);
+    EXPECT_EQ(rig.state.companionName, "FILES.BBS");
+}
+
+TEST(ReformatPass, ANameOrDescriptionColumnBelowOneFailsAtTheFirstFileRecord)
+{
+    struct Case {
+        int nameColumn;
+        int descriptionColumn;
+        std::optional<ErrorCode> code;
+        std::int64_t recordsConverted;
+    };
+    const Case cases[] = {
+        {0, 14, ErrorCode::illegalFunctionCall, 4},
+        {1, 0, ErrorCode::illegalFunctionCall, 4},
+        {-3, -3, ErrorCode::illegalFunctionCall, 4},
+    };
+    const std::string intermediate =
+        crlfLines({ruleBytes, flagByte + "File area 1", ruleBytes, "README  .TXT Text", "GAME    .ZIP Game"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameColumn);
+        SCOPED_TRACE(c.descriptionColumn);
+        PassRig rig;
+        EXPECT_EQ(failureOf([&] { rig.reformat(columnsType(c.nameColumn, c.descriptionColumn), intermediate); }),
+                  c.code);
+        EXPECT_EQ(rig.counters.recordsConverted, c.recordsConverted);
+        EXPECT_EQ(rig.counters.areasDone, 1);
+    }
+    // Without a file record the bad columns are never applied.
+    EXPECT_EQ(failureOf([] { convertedFrom(columnsType(0, 0), {ruleBytes, flagByte + "File area 1", ruleBytes}); }),
+              std::nullopt);
+}
+
+} // namespace
