@@ -1,7 +1,6 @@
 #include "conversion/listing_passes.h"
 
 #include "conversion/intermediate_lines.h"
-#include "conversion/joined_line.h"
 #include "services/text_rules.h"
 
 namespace {

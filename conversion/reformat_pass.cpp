@@ -5,7 +5,6 @@
 
 #include "conversion/companion_name.h"
 #include "conversion/intermediate_lines.h"
-#include "conversion/joined_line.h"
 #include "services/text_rules.h"
 
 namespace {

@@ -79,10 +79,20 @@ std::string_view midPart(std::string_view text, int start, int count)
 
 Text joinTexts(std::string_view a, std::string_view b)
 {
-    if (a.size() + b.size() > maxTextLength)
-        raiseFailure(ErrorCode::illegalFunctionCall);
     Text joined;
-    joined.reserve(a.size() + b.size());
-    joined.append(a).append(b);
+    joinInto(joined, {a, b});
     return joined;
+}
+
+std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts)
+{
+    std::size_t length = 0;
+    for (std::string_view part : parts)
+        length += part.size();
+    if (length > maxTextLength)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    buffer.clear();
+    for (std::string_view part : parts)
+        buffer.append(part);
+    return buffer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "services/text.h"
@@ -40,3 +41,8 @@ std::string_view midPart(std::string_view text, int start, int count);
 // a followed by b. Fails with illegalFunctionCall when the result would be
 // longer than maxTextLength.
 Text joinTexts(std::string_view a, std::string_view b);
+
+// The parts joined into a buffer the caller keeps from line to line, so that
+// a pass builds its lines without allocating one per line; the same limit as
+// joinTexts. The parts must not point into the buffer.
+std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts);

@@ -59,6 +59,10 @@ TEST(TextRules, JoiningStopsAtTheLongestText)
     std::string half(16384, 'a');
     EXPECT_EQ(joinTexts(half, std::string(16383, 'b')).size(), maxTextLength);
     EXPECT_EQ(failureOf([&] { joinTexts(half, half); }), ErrorCode::illegalFunctionCall);
+
+    Text buffer = "old content";
+    EXPECT_EQ(joinInto(buffer, {"a", "", "bc"}), "abc");
+    EXPECT_EQ(failureOf([&] { joinInto(buffer, {half, "x", half}); }), ErrorCode::illegalFunctionCall);
 }
 
 } // namespace
