@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "services/error_code.h"
+#include "support/failure_code.h"
 
 namespace {
 
@@ -26,22 +27,9 @@ template <std::size_t count> void expectValues(const ParseCase (&cases)[count])
     }
 }
 
-template <typename Call> testing::AssertionResult failsWith(ErrorCode expected, Call call)
-{
-    try {
-        call();
-    } catch (const Failure& failure) {
-        if (failure.code == expected) {
-            return testing::AssertionSuccess();
-        }
-        return testing::AssertionFailure() << "failed with code " << static_cast<int>(failure.code);
-    }
-    return testing::AssertionFailure() << "did not fail";
-}
-
 void expectParseFailure(ErrorCode expected, std::string_view text)
 {
-    EXPECT_TRUE(failsWith(expected, [text] { parseNumber(text); })) << "text \"" << text << "\"";
+    EXPECT_EQ(failureOf([text] { parseNumber(text); }), expected) << "text \"" << text << "\"";
 }
 
 TEST(NumberParseTest, DecimalNumbersAreReadFromTheFrontAndTheRestIgnored)
@@ -198,9 +186,9 @@ TEST(NumberRoundingTest, HalfwayValuesGoToTheEvenNeighbour)
 TEST(NumberRoundingTest, IntegerResultsOutsideSixteenBitsFailWithOverflow)
 {
     for (const double value : {32767.5, 32768.0, -32768.6, -32769.0, 1E10, -86399.0}) {
-        EXPECT_TRUE(failsWith(ErrorCode::overflow, [value] { roundToInteger(value); })) << "value " << value;
+        EXPECT_EQ(failureOf([value] { roundToInteger(value); }), ErrorCode::overflow) << "value " << value;
     }
-    EXPECT_TRUE(failsWith(ErrorCode::overflow, [] { roundToInteger(std::nan("")); }));
+    EXPECT_EQ(failureOf([] { roundToInteger(std::nan("")); }), ErrorCode::overflow);
 }
 
 TEST(NumberRoundingTest, LongResultsKeepThirtyTwoBits)
@@ -210,7 +198,7 @@ TEST(NumberRoundingTest, LongResultsKeepThirtyTwoBits)
     EXPECT_EQ(roundToLong(2147483646.5), 2147483646);
     EXPECT_EQ(roundToLong(-2147483648.5), INT32_MIN);
     for (const double value : {2147483647.5, -2147483649.0, 1E300}) {
-        EXPECT_TRUE(failsWith(ErrorCode::overflow, [value] { roundToLong(value); })) << "value " << value;
+        EXPECT_EQ(failureOf([value] { roundToLong(value); }), ErrorCode::overflow) << "value " << value;
     }
 }
 

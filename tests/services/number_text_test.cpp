@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "services/error_code.h"
+#include "support/failure_code.h"
 
 namespace {
 
@@ -21,19 +22,6 @@ template <typename Value, std::size_t count> void expectTexts(const TextCase<Val
     for (const auto& row : cases) {
         EXPECT_EQ(numberText(row.value), row.text) << "value " << row.value;
     }
-}
-
-template <typename Call> testing::AssertionResult failsWith(ErrorCode expected, Call call)
-{
-    try {
-        call();
-    } catch (const Failure& failure) {
-        if (failure.code == expected) {
-            return testing::AssertionSuccess();
-        }
-        return testing::AssertionFailure() << "failed with code " << static_cast<int>(failure.code);
-    }
-    return testing::AssertionFailure() << "did not fail";
 }
 
 TEST(NumberTextTest, IntegersOfEveryWidthAreASignCharacterAndTheDigits)
@@ -171,9 +159,9 @@ TEST(NumberTextTest, DoubleDigitsAreCutAfterTheSixteenthWithoutRounding)
 
 TEST(NumberTextTest, RealsOutsideTheirRangeFailWithOverflow)
 {
-    EXPECT_TRUE(failsWith(ErrorCode::overflow, [] { numberText(std::numeric_limits<float>::infinity()); }));
-    EXPECT_TRUE(failsWith(ErrorCode::overflow, [] { numberText(-std::numeric_limits<double>::infinity()); }));
-    EXPECT_TRUE(failsWith(ErrorCode::overflow, [] { numberText(std::numeric_limits<float>::quiet_NaN()); }));
+    EXPECT_EQ(failureOf([] { numberText(std::numeric_limits<float>::infinity()); }), ErrorCode::overflow);
+    EXPECT_EQ(failureOf([] { numberText(-std::numeric_limits<double>::infinity()); }), ErrorCode::overflow);
+    EXPECT_EQ(failureOf([] { numberText(std::numeric_limits<float>::quiet_NaN()); }), ErrorCode::overflow);
 }
 
 TEST(NumberTextTest, PrintedFormIsTheTextFormFollowedByOneBlank)
