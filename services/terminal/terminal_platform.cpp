@@ -1,0 +1,234 @@
+#include "services/terminal/terminal_platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "services/text_file.h"
+
+namespace {
+
+constexpr int inputFd = STDIN_FILENO;
+constexpr int outputFd = STDOUT_FILENO;
+constexpr std::size_t readSize = 4096;
+constexpr int exitStatusForSignal = 128;
+
+[[noreturn]] void refuseTerminal(const std::string& reason)
+{
+    std::fprintf(stderr, "zorlx: %s\n", reason.c_str());
+    std::exit(1);
+}
+
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+
+TerminalSize terminalSize()
+{
+    winsize size{};
+    if (ioctl(outputFd, TIOCGWINSZ, &size) != 0)
+        return {};
+    return {size.ws_row, size.ws_col};
+}
+
+// Whether the user's locale encodes characters in UTF-8. The locale is set
+// back to "C" afterwards: nothing else in the program may depend on it.
+bool localeIsUtf8()
+{
+    std::setlocale(LC_CTYPE, "");
+    bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+    std::setlocale(LC_CTYPE, "C");
+    return utf8;
+}
+
+// The codes of a terminal fit to run on; refuses any other before anything is
+// drawn.
+TerminalCodes checkedTerminalCodes()
+{
+    if (!isatty(inputFd) || !isatty(outputFd))
+        refuseTerminal("standard input and output must be a terminal");
+    if (!loadTerminfo(outputFd)) {
+        const char* name = std::getenv("TERM");
+        refuseTerminal(std::string("the terminal type \"") + (name ? name : "") + "\" is not known to terminfo");
+    }
+    TerminalCodes codes = terminfoCodes(localeIsUtf8());
+    if (!codes.moveCursor)
+        refuseTerminal("the terminal cannot place its cursor");
+    TerminalSize size = terminalSize();
+    if (size.rows < screenRows || size.columns < screenColumns)
+        refuseTerminal("the terminal has " + std::to_string(size.columns) + " columns and " +
+                       std::to_string(size.rows) + " rows; " + std::to_string(screenColumns) + " by " +
+                       std::to_string(screenRows) + " are needed");
+    return codes;
+}
+
+// A cheap monotonic clock: read without a system call.
+KeyDecoder::Time now()
+{
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &time);
+    return std::chrono::duration_cast<KeyDecoder::Time>(std::chrono::seconds(time.tv_sec) +
+                                                        std::chrono::nanoseconds(time.tv_nsec));
+}
+
+KeyDecoder makeDecoder(const TerminalCodes& codes)
+{
+    KeyDecoder decoder(codes.unicode);
+    for (const auto& [sequence, key] : codes.keySequences)
+        decoder.addSequence(sequence, key);
+    return decoder;
+}
+
+} // namespace
+
+TerminalPlatform::TerminalPlatform(TextFile& files)
+    : files_(files), codes_(checkedTerminalCodes()), decoder_(makeDecoder(codes_)), renderer_(codes_),
+      session_(inputFd, outputFd)
+{
+    followTerminalSize();
+}
+
+Text TerminalPlatform::pollKey(const Screen& screen)
+{
+    if (session_.signalsPending())
+        handleSignals(screen);
+    KeyDecoder::Time time = now();
+    if (time - lastInputCheck_ >= inputCheckInterval) {
+        lastInputCheck_ = time;
+        pollfd input{inputFd, POLLIN, 0};
+        if (poll(&input, 1, 0) > 0)
+            readKeys(time);
+        decoder_.expire(time);
+    }
+    if (time - lastRefresh_ >= refreshInterval)
+        refresh(screen);
+    return decoder_.takeKey();
+}
+
+Text TerminalPlatform::waitForKey(const Screen& screen)
+{
+    refresh(screen);
+    while (!decoder_.hasKey()) {
+        int timeout = -1;
+        if (auto deadline = decoder_.deadline())
+            timeout = static_cast<int>(std::max<long long>((*deadline - now()).count(), 1));
+        pollfd waits[] = {{inputFd, POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}};
+        int ready = poll(waits, 2, timeout);
+        if (session_.signalsPending())
+            handleSignals(screen);
+        KeyDecoder::Time time = now();
+        if (ready > 0 && waits[0].revents != 0)
+            readKeys(time);
+        decoder_.expire(time);
+    }
+    return decoder_.takeKey();
+}
+
+TimeOfDay TerminalPlatform::timeOfDay()
+{
+    timespec time{};
+    clock_gettime(CLOCK_REALTIME, &time);
+    tm local{};
+    localtime_r(&time.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(time.tv_nsec / 10'000'000)};
+}
+
+void TerminalPlatform::soundBell()
+{
+    send(codes_.bell);
+}
+
+void TerminalPlatform::endProgram(const Screen& screen)
+{
+    refresh(screen);
+    files_.closeAllFiles();
+    session_.leave();
+    std::exit(0);
+}
+
+void TerminalPlatform::refresh(const Screen& screen)
+{
+    output_.clear();
+    renderer_.render(screen, output_);
+    send(output_);
+    lastRefresh_ = now();
+}
+
+void TerminalPlatform::readKeys(KeyDecoder::Time time)
+{
+    char bytes[readSize];
+    ssize_t count = read(inputFd, bytes, sizeof bytes);
+    if (count > 0)
+        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), time);
+    else if (count == 0 || errno != EINTR)
+        terminate(SIGHUP); // the terminal has gone away
+}
+
+void TerminalPlatform::handleSignals(const Screen& screen)
+{
+    SessionSignals signals = session_.takeSignals();
+    if (signals.terminating != 0)
+        terminate(signals.terminating);
+    if (signals.suspendRequested) {
+        session_.suspend();
+        renderer_.redrawAll();
+    }
+    if (signals.continued) {
+        session_.enter();
+        renderer_.redrawAll();
+    }
+    if (signals.resized)
+        followTerminalSize();
+    if (signals.suspendRequested || signals.continued || signals.resized)
+        refresh(screen);
+}
+
+// Draw everything again at the terminal's present size, and leave the cursor
+// below the screen's last row that it shows when the program lets go.
+void TerminalPlatform::followTerminalSize()
+{
+    TerminalSize size = terminalSize();
+    if (size.rows <= 0 || size.columns <= 0)
+        size = {screenRows, screenColumns};
+    renderer_.resize(size.rows, size.columns);
+    renderer_.redrawAll();
+    std::string leave;
+    renderer_.appendRestore(leave);
+    leave += codes_.moveCursor(std::min(size.rows, screenRows) - 1, 0);
+    // Column 0 already: a line feed alone reaches the next row's start
+    // whatever the terminal does with it.
+    leave += "\n";
+    session_.setLeaveText(leave);
+}
+
+void TerminalPlatform::terminate(int signal)
+{
+    files_.closeAllFiles();
+    session_.leave();
+    std::exit(exitStatusForSignal + signal);
+}
+
+void TerminalPlatform::send(const std::string& output)
+{
+    std::string_view rest = output;
+    while (!rest.empty()) {
+        ssize_t written = write(outputFd, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return; // a terminal that takes no more output has nobody to show it to
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+}

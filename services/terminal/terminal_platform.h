@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "services/console_platform.h"
+#include "services/terminal/key_decoder.h"
+#include "services/terminal/screen_renderer.h"
+#include "services/terminal/terminal_codes.h"
+#include "services/terminal/terminal_session.h"
+
+class TextFile;
+
+// The console on the terminal the program was started from: the screen drawn
+// at the terminal's top-left through its terminfo description, the keyboard
+// queue read from the raw key bytes, the local time of day, and the exit
+// with the screen left in place.
+//
+// The display follows the screen when the program waits for a key, when it
+// ends, and at most refreshInterval apart while it polls; the keyboard is
+// looked at no more often than inputCheckInterval while it polls, and a wait
+// sleeps in the system until a key or a signal arrives.
+//
+// Construction checks that standard input and output are a terminal of at
+// least 80 x 25 that terminfo knows; otherwise it writes one line to standard
+// error and exits with status 1 before drawing anything. Ctrl-C, SIGTERM and
+// SIGHUP close every open file, give the terminal back and exit with
+// 128 + the signal's number.
+class TerminalPlatform : public ConsolePlatform {
+public:
+    static constexpr std::chrono::milliseconds refreshInterval{33};
+    static constexpr std::chrono::milliseconds inputCheckInterval{3};
+
+    explicit TerminalPlatform(TextFile& files);
+
+    Text pollKey(const Screen& screen) override;
+    Text waitForKey(const Screen& screen) override;
+    TimeOfDay timeOfDay() override;
+    void soundBell() override;
+    [[noreturn]] void endProgram(const Screen& screen) override;
+
+private:
+    void refresh(const Screen& screen);
+    void readKeys(KeyDecoder::Time now);
+    void handleSignals(const Screen& screen);
+    void followTerminalSize();
+    [[noreturn]] void terminate(int signal);
+    void send(const std::string& output);
+
+    TextFile& files_;
+    TerminalCodes codes_;
+    KeyDecoder decoder_;
+    ScreenRenderer renderer_;
+    TerminalSession session_;
+    std::string output_;
+    KeyDecoder::Time lastRefresh_{};
+    KeyDecoder::Time lastInputCheck_{};
+};

@@ -1,0 +1,236 @@
+#include "services/terminal/terminal_session.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Signals that end the program through its own exit path.
+constexpr int terminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals that the program acts on and goes on.
+constexpr int controlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// Signals that end the process at once: the terminal is put back, then the
+// signal takes its usual course (a core dump where it makes one).
+constexpr int fatalSignals[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGSEGV,
+                                SIGSYS,  SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+// Signals a write can bring (a file past the size limit, a pipe with no
+// reader): ignored, so that the write fails and its failure is reported.
+constexpr int writeSignals[] = {SIGXFSZ, SIGPIPE};
+
+// What the handlers may touch: plain data, written by the program before a
+// handler can need it.
+struct HandlerState {
+    volatile std::sig_atomic_t terminating = 0;
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t suspendRequested = 0;
+    volatile std::sig_atomic_t continued = 0;
+    volatile std::sig_atomic_t pending = 0;
+    volatile std::sig_atomic_t entered = 0;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    int inputFd = -1;
+    int outputFd = -1;
+    termios original{};
+    std::array<char, 512> leaveText{};
+    volatile std::sig_atomic_t leaveLength = 0;
+    std::array<struct sigaction, NSIG> previous{};
+};
+HandlerState state;
+
+void writeAll(int fd, const char* data, std::size_t length)
+{
+    while (length > 0) {
+        ssize_t written = write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void giveTerminalBack()
+{
+    if (!state.entered)
+        return;
+    state.entered = 0;
+    writeAll(state.outputFd, state.leaveText.data(), static_cast<std::size_t>(state.leaveLength));
+    tcsetattr(state.inputFd, TCSADRAIN, &state.original);
+}
+
+void recordSignal(int signal)
+{
+    int savedErrno = errno;
+    if (signal == SIGWINCH)
+        state.resized = 1;
+    else if (signal == SIGTSTP)
+        state.suspendRequested = 1;
+    else if (signal == SIGCONT)
+        state.continued = 1;
+    else if (state.terminating == 0)
+        state.terminating = signal;
+    state.pending = 1;
+    char wake = 0;
+    [[maybe_unused]] ssize_t ignored = write(state.wakeWrite, &wake, 1);
+    errno = savedErrno;
+}
+
+void handleFatalSignal(int signal)
+{
+    giveTerminalBack();
+    // The handler was reset on entry: raising again takes the usual course.
+    raise(signal);
+}
+
+void giveTerminalBackAtExit()
+{
+    giveTerminalBack();
+}
+
+template <std::size_t count>
+void install(const int (&signals)[count], void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    for (int signal : signals)
+        sigaction(signal, &action, &state.previous[static_cast<std::size_t>(signal)]);
+}
+
+template <std::size_t count>
+void restore(const int (&signals)[count])
+{
+    for (int signal : signals)
+        sigaction(signal, &state.previous[static_cast<std::size_t>(signal)], nullptr);
+}
+
+} // namespace
+
+TerminalSession::TerminalSession(int inputFd, int outputFd)
+{
+    state.terminating = 0;
+    state.resized = 0;
+    state.suspendRequested = 0;
+    state.continued = 0;
+    state.pending = 0;
+    tcgetattr(inputFd, &state.original);
+    state.inputFd = inputFd;
+    state.outputFd = outputFd;
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+        state.wakeRead = wake[0];
+        state.wakeWrite = wake[1];
+    }
+    static bool exitHookInstalled = false;
+    if (!exitHookInstalled)
+        std::atexit(giveTerminalBackAtExit);
+    exitHookInstalled = true;
+    installHandlers();
+    enter();
+}
+
+TerminalSession::~TerminalSession()
+{
+    leave();
+    restoreHandlers();
+    close(state.wakeRead);
+    close(state.wakeWrite);
+    state.wakeRead = -1;
+    state.wakeWrite = -1;
+}
+
+void TerminalSession::setLeaveText(std::string_view text)
+{
+    // A handler may read the text at any moment: it sees it empty while it
+    // changes, never half-written.
+    state.leaveLength = 0;
+    std::size_t length = std::min(text.size(), state.leaveText.size());
+    std::memcpy(state.leaveText.data(), text.data(), length);
+    state.leaveLength = static_cast<std::sig_atomic_t>(length);
+}
+
+void TerminalSession::leave()
+{
+    giveTerminalBack();
+}
+
+void TerminalSession::enter()
+{
+    termios raw = state.original;
+    // Every key byte as typed: no line editing or echo, CR not turned into LF,
+    // Ctrl-S, Ctrl-Q and Ctrl-V as keys. The signal keys keep their meaning.
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(state.inputFd, TCSADRAIN, &raw);
+    state.entered = 1;
+}
+
+void TerminalSession::suspend()
+{
+    leave();
+    struct sigaction stop {}, ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    state.continued = 0;
+    enter();
+}
+
+int TerminalSession::wakeFd() const
+{
+    return state.wakeRead;
+}
+
+bool TerminalSession::signalsPending() const
+{
+    return state.pending != 0;
+}
+
+SessionSignals TerminalSession::takeSignals()
+{
+    state.pending = 0;
+    char drain[64];
+    while (read(state.wakeRead, drain, sizeof drain) > 0) {
+    }
+    SessionSignals taken;
+    taken.terminating = state.terminating;
+    taken.resized = state.resized != 0;
+    taken.suspendRequested = state.suspendRequested != 0;
+    taken.continued = state.continued != 0;
+    state.resized = 0;
+    state.suspendRequested = 0;
+    state.continued = 0;
+    return taken;
+}
+
+void TerminalSession::installHandlers()
+{
+    // No SA_RESTART: a signal must end a wait for input at once.
+    install(terminatingSignals, recordSignal, 0);
+    install(controlSignals, recordSignal, 0);
+    install(fatalSignals, handleFatalSignal, SA_RESETHAND | SA_NODEFER);
+    install(writeSignals, SIG_IGN, 0);
+}
+
+void TerminalSession::restoreHandlers()
+{
+    restore(writeSignals);
+    restore(fatalSignals);
+    restore(controlSignals);
+    restore(terminatingSignals);
+}
