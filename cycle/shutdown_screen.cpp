@@ -22,7 +22,7 @@ constexpr std::size_t boxNameIndent = 20;
 // Each credit stands about centred in its field: its first character falls on
 // one of the positions 22 to 26.
 constexpr std::array<std::string_view, 5> credits = {
-    "By the zorlx developers", "File listing converter", "This is free software",
+    "By the zorlx developers", "File listing converter", "Version 1.00 of zorlx",
     "See the README for help", "Thanks for using zorlx",
 };
 
