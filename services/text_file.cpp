@@ -109,10 +109,11 @@ struct stat statusOf(const Descriptor& file, FileRequest request)
 }
 
 // Take the advisory lock without waiting, so that another program holding the
-// file shows as a sharing conflict.
-void lock(const Descriptor& file, int operation, FileRequest request)
+// file shows as a sharing conflict. Only files are shared this way: a device
+// such as /dev/null serves every program at once.
+void lock(const Descriptor& file, const struct stat& status, int operation, FileRequest request)
 {
-    if (::flock(file.number(), operation | LOCK_NB) != 0)
+    if (S_ISREG(status.st_mode) && ::flock(file.number(), operation | LOCK_NB) != 0)
         raiseRefusal(request, errno);
 }
 
@@ -209,7 +210,7 @@ FileHandle TextFile::openForReading(std::string_view name)
     DosName dosName = resolveForOpening(name);
     Descriptor descriptor = openExistingOnHost(dosName.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForReading);
-    lock(descriptor, LOCK_SH, FileRequest::openForReading);
+    lock(descriptor, status, LOCK_SH, FileRequest::openForReading);
     LineReader reader(descriptor.number(), fileBufferSize);
     return table_->add(openFileRecord(dosName, status, std::move(descriptor), std::move(reader)));
 }
@@ -221,7 +222,7 @@ FileHandle TextFile::openForWriting(std::string_view name)
         raiseFailure(ErrorCode::fileAlreadyOpen);
     Descriptor descriptor = openOrCreateOnHost(dosName.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForWriting);
-    lock(descriptor, LOCK_EX, FileRequest::openForWriting);
+    lock(descriptor, status, LOCK_EX, FileRequest::openForWriting);
     // The old content goes only once the lock shows that no one else has the file.
     if (S_ISREG(status.st_mode) && ::ftruncate(descriptor.number(), 0) != 0)
         raiseRefusal(FileRequest::openForWriting, errno);
