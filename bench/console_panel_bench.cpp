@@ -2,20 +2,10 @@
 // model, as the passes do once per line read.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "services/console.h"
+#include "silent_platform.h"
 
 namespace {
-
-class SilentPlatform : public ConsolePlatform {
-public:
-    Text pollKey(const Screen&) override { return {}; }
-    Text waitForKey(const Screen&) override { return {}; }
-    TimeOfDay timeOfDay() override { return {}; }
-    void soundBell() override {}
-    [[noreturn]] void endProgram(const Screen&) override { std::exit(0); }
-};
 
 void redrawPanel(Console& console)
 {

@@ -7,17 +7,9 @@
 
 #include "cycle/progress_panel.h"
 #include "services/console.h"
+#include "silent_platform.h"
 
 namespace {
-
-class SilentPlatform : public ConsolePlatform {
-public:
-    Text pollKey(const Screen&) override { return {}; }
-    Text waitForKey(const Screen&) override { return {}; }
-    TimeOfDay timeOfDay() override { return {10, 0, 12, 50}; }
-    void soundBell() override {}
-    [[noreturn]] void endProgram(const Screen&) override { std::exit(0); }
-};
 
 // Mid-way through the extraction pass of a listing with 8 areas: a bar is
 // drawn and the record counter moves on by one per line.

@@ -14,17 +14,9 @@
 #include "services/console.h"
 #include "services/terminal/screen_renderer.h"
 #include "services/terminal/terminal_codes.h"
+#include "silent_platform.h"
 
 namespace {
-
-class SilentPlatform : public ConsolePlatform {
-public:
-    Text pollKey(const Screen&) override { return {}; }
-    Text waitForKey(const Screen&) override { return {}; }
-    TimeOfDay timeOfDay() override { return {}; }
-    void soundBell() override {}
-    [[noreturn]] void endProgram(const Screen&) override { std::exit(0); }
-};
 
 const TerminalCodes& xtermCodes()
 {

@@ -89,12 +89,14 @@ void Console::writeText(std::string_view text, LineEnd end)
     auto columnsLeft = static_cast<std::size_t>(deferredWrapColumn - screen_.cursorColumn);
     if (text.size() > columnsLeft && screen_.cursorColumn != 1)
         newLine();
-    for (char byte : text) {
-        auto code = static_cast<std::uint8_t>(byte);
-        if (controlCodes[code])
+    while (!text.empty()) {
+        auto code = static_cast<std::uint8_t>(text.front());
+        if (controlCodes[code]) {
             writeControl(code);
-        else
-            writeCharacter(code);
+            text.remove_prefix(1);
+        } else {
+            text.remove_prefix(writeGlyphRun(text));
+        }
     }
     if (end == LineEnd::follows)
         newLine();
@@ -147,6 +149,25 @@ void Console::writeCharacter(std::uint8_t character)
         newLine();
     screen_.at(screen_.cursorRow, screen_.cursorColumn) = {character, attribute_};
     ++screen_.cursorColumn;
+}
+
+// Write glyphs from the front of the text up to its first control code or the
+// end of the row, whichever comes first; return how many were written.
+std::size_t Console::writeGlyphRun(std::string_view text)
+{
+    if (screen_.cursorColumn == deferredWrapColumn)
+        newLine();
+    auto room = static_cast<std::size_t>(deferredWrapColumn - screen_.cursorColumn);
+    Cell* cell = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
+    std::size_t written = 0;
+    for (; written < room && written < text.size(); ++written) {
+        auto character = static_cast<std::uint8_t>(text[written]);
+        if (controlCodes[character])
+            break;
+        cell[written] = {character, attribute_};
+    }
+    screen_.cursorColumn += static_cast<int>(written);
+    return written;
 }
 
 void Console::writeControl(std::uint8_t code)

@@ -64,6 +64,7 @@ public:
 
 private:
     void writeCharacter(std::uint8_t character);
+    std::size_t writeGlyphRun(std::string_view text);
     void writeControl(std::uint8_t code);
     void newLine();
     void scrollViewport();
