@@ -73,9 +73,11 @@ DosName resolveForOpening(std::string_view name)
     return resolved;
 }
 
+// Open an existing file for reading. The open does not wait for the writer of
+// a pipe: what it opened is looked at first.
 Descriptor openExistingOnHost(const std::string& hostPath)
 {
-    int number = ::open(hostPath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    int number = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (number < 0)
         raiseRefusal(FileRequest::openForReading, errno, hostPath);
     return Descriptor(number);
@@ -210,6 +212,10 @@ FileHandle TextFile::openForReading(std::string_view name)
     DosName dosName = resolveForOpening(name);
     Descriptor descriptor = openExistingOnHost(dosName.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForReading);
+    // Only a file is read: a device or a pipe may never end (a stream of 0
+    // bytes never even ends a line), so it is refused as access is.
+    if (!S_ISREG(status.st_mode))
+        raiseFailure(failureCodeOf(FileRequest::openForReading, Refusal::accessDenied));
     lock(descriptor, status, LOCK_SH, FileRequest::openForReading);
     LineReader reader(descriptor.number(), fileBufferSize);
     return table_->add(openFileRecord(dosName, status, std::move(descriptor), std::move(reader)));

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a terminal: a whole conversion of the example listing,
-# ESC at the prompt, a listing that does not exist, and two conversions in
-# one run, a disk that fills up during the passes. Each run checks the screens a user stops at, the exit status and
-# the files left behind.
+# ESC at the prompt, a listing that does not exist, two conversions in one
+# run, and a disk that fills up during the passes. Each run checks the screens
+# a user stops at, the exit status and the files left behind.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/tmux_session.sh"

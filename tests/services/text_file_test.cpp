@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -438,6 +439,13 @@ TEST_F(TextFileTest, MissingFilesDirectoriesAndFilesInPlaceOfDirectoriesHaveThei
         }
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{"DIR", "PLAIN.TXT"}));
+}
+
+TEST_F(TextFileTest, OnlyFilesAreReadNeverADeviceOrAPipeThatMayNotEnd)
+{
+    ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+    for (const char* name : {"/dev/zero", "/dev/null", "PIPE"})
+        EXPECT_EQ(failureOf([&] { files.openForReading(name); }), ErrorCode::pathFileAccessError) << name;
 }
 
 TEST_F(TextFileTest, AccessThePermissionsRefuseGivesThePathFileAccessError)
