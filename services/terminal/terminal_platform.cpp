@@ -222,13 +222,5 @@ void TerminalPlatform::terminate(int signal)
 
 void TerminalPlatform::send(const std::string& output)
 {
-    std::string_view rest = output;
-    while (!rest.empty()) {
-        ssize_t written = write(outputFd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return; // a terminal that takes no more output has nobody to show it to
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    writeToTerminal(outputFd, output);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,27 +46,23 @@ struct HandlerState {
 };
 HandlerState state;
 
-void writeAll(int fd, const char* data, std::size_t length)
+// Set the terminal's modes once what was written has gone out; a signal
+// arriving during the drain does not stop it.
+void setModes(const termios& modes)
 {
-    while (length > 0) {
-        ssize_t written = write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        length -= static_cast<std::size_t>(written);
+    while (tcsetattr(state.inputFd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
     }
 }
 
-// Async-signal-safe: write and tcsetattr only.
+// Async-signal-safe: write, poll and tcsetattr only.
 void giveTerminalBack()
 {
     if (!state.entered)
         return;
     state.entered = 0;
-    writeAll(state.outputFd, state.leaveText.data(), static_cast<std::size_t>(state.leaveLength));
-    tcsetattr(state.inputFd, TCSADRAIN, &state.original);
+    writeToTerminal(state.outputFd,
+                    std::string_view(state.leaveText.data(), static_cast<std::size_t>(state.leaveLength)));
+    setModes(state.original);
 }
 
 void recordSignal(int signal)
@@ -116,6 +113,21 @@ void restore(const int (&signals)[count])
 }
 
 } // namespace
+
+void writeToTerminal(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd writable{fd, POLLOUT, 0};
+            poll(&writable, 1, -1);
+        } else if (written == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
 
 TerminalSession::TerminalSession(int inputFd, int outputFd)
 {
@@ -174,7 +186,7 @@ void TerminalSession::enter()
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(state.inputFd, TCSADRAIN, &raw);
+    setModes(raw);
     state.entered = 1;
 }
 

@@ -2,6 +2,11 @@
 
 #include <string_view>
 
+// Write every byte to the terminal, waiting while it takes no more (also when
+// another program left it in non-blocking mode); gives up only on a terminal
+// that has gone. Safe to call from a signal handler.
+void writeToTerminal(int fd, std::string_view bytes);
+
 // What the signals of the terminal and the system asked for since they were
 // last taken.
 struct SessionSignals {

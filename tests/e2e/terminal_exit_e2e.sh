@@ -138,6 +138,23 @@ check_suspend_and_resume() {
   tmux_session_kill
 }
 
+# Wait until each given row (pairs of number and text) shows its text.
+wait_for_rows() {
+  local deadline=$((SECONDS + 10)) row
+  while :; do
+    local shown=1
+    for ((row = 1; row < $#; row += 2)); do
+      [ "$(tmux_session_row "${!row}")" == "${@:row + 1:1}" ] || { shown=0; break; }
+    done
+    ((shown)) && return 0
+    ((SECONDS < deadline)) || break
+    sleep 0.05
+  done
+  for ((row = 1; row < $#; row += 2)); do
+    expect_row "${!row}" "${@:row + 1:1}"
+  done
+}
+
 check_resizing() {
   current_check="resizing"
   tmux_session_start -y 26 -- "$probe" wrap
@@ -145,20 +162,12 @@ check_resizing() {
   local a80 digits="" column
   a80=$(printf 'a%.0s' {1..80})
   for column in {1..80}; do digits+=$((column % 10)); done
+  # Until the program has drawn again, the pane shows what tmux made of the
+  # old screen at the new size.
   tmux_session_resize 60 20
-  tmux_session_wait_for "second row"
-  sleep 0.2
-  expect_row 1 "${a80:0:60}"
-  expect_row 20 ""
+  wait_for_rows 1 "${a80:0:60}" 2 "second row" 20 ""
   tmux_session_resize 100 30
-  local deadline=$((SECONDS + 10))
-  until [ "$(tmux_session_row 25)" == "$digits" ]; do
-    ((SECONDS < deadline)) || fail "row 25 did not come back after growing"
-    sleep 0.05
-  done
-  expect_row 1 "$a80"
-  expect_row 2 "second row"
-  expect_row 26 ""
+  wait_for_rows 1 "$a80" 2 "second row" 25 "$digits" 26 ""
   tmux_session_keys x
   expect_status 0
   tmux_session_kill

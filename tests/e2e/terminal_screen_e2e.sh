@@ -117,6 +117,38 @@ check_control_bytes() {
   tmux_session_kill
 }
 
+# Another program may have left the terminal in non-blocking mode. While the
+# terminal reads nothing (the tmux server stopped) the output piles up; once
+# it reads again, the whole screen arrives.
+check_output_to_a_terminal_left_non_blocking() {
+  current_check="non-blocking terminal"
+  tmux_session_start -y 26 -- perl -MFcntl -e \
+    'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' "$probe" glyphs
+  tmux_session_wait_for "BLINK"
+  local server pid redraw
+  server=$(pane_format '#{pid}')
+  pid=$(tmux_session_pid)
+  kill -STOP "$server"
+  # Each resize signal draws the whole screen again: far more than the
+  # terminal buffers.
+  for redraw in {1..60}; do
+    kill -WINCH "$pid" || break # the server must be continued whatever happens
+    sleep 0.01
+  done
+  kill -CONT "$server"
+  local deadline=$((SECONDS + 10)) row
+  until [ "$(tmux_session_row 19)" == "BLINK STEADY RED" ] || ((SECONDS >= deadline)); do
+    sleep 0.05
+  done
+  for row in 1 2 3 4 5 6 7 8; do
+    expect_row "$row" "${glyph_rows[row - 1]}"
+  done
+  expect_row 19 "BLINK STEADY RED"
+  tmux_session_keys x
+  expect_status 0
+  tmux_session_kill
+}
+
 for term in "${terminal_types[@]}"; do
   colours=$(infocmp -1 "$term" | sed -n 's/^\tcolors#\([0-9x]*\),$/\1/p')
   check_glyphs_and_colours "$term" "$((colours))"
@@ -124,4 +156,5 @@ done
 check_wrapping 25
 check_wrapping 26
 check_control_bytes
+check_output_to_a_terminal_left_non_blocking
 echo "terminal screen checks passed"

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -129,6 +132,28 @@ TEST_F(TerminalSessionTest, AnExitWithoutLeavingStillGivesTheTerminalBack)
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(written(), "at exit");
     EXPECT_NE(modes().c_lflag & ICANON, 0u);
+}
+
+TEST_F(TerminalSessionTest, EveryByteReachesATerminalLeftInNonBlockingMode)
+{
+    fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+    const std::string output(256 * 1024, 'x'); // far more than the terminal buffers
+    std::size_t received = 0;
+    // The far end starts reading only once the terminal buffer is full.
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        char bytes[4096];
+        pollfd ready{master, POLLIN, 0};
+        while (received < output.size() && poll(&ready, 1, 5000) > 0) {
+            ssize_t count = read(master, bytes, sizeof bytes);
+            if (count <= 0)
+                break;
+            received += static_cast<std::size_t>(count);
+        }
+    });
+    writeToTerminal(slave, output);
+    reader.join();
+    EXPECT_EQ(received, output.size());
 }
 
 } // namespace
