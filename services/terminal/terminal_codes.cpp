@@ -9,7 +9,7 @@
 
 namespace {
 
-// A capability string with its padding specifications ("$<5>") taken out:
+// A capability string with its padding delays ("$<5>") taken out:
 // the terminals this runs on need no padding, and the text of one must never
 // reach the screen.
 std::string withoutPadding(std::string_view text)

@@ -73,6 +73,13 @@ bool shows(const Screen& screen, int row, std::string_view text)
     return rowText(screen, row).find(text) != std::string::npos;
 }
 
+// A run of the program of its own, for the cases of a table.
+struct ProgramRun {
+    RecordingPlatform platform;
+    Console console{platform};
+    TextFile files;
+};
+
 class WholeProgramTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -267,17 +274,15 @@ TEST_F(WholeProgramTest, EscDuringThePassesStopsThemWithTheFilesAsFarAsWritten)
     };
     for (const Case& c : cases) {
         TempDir caseDir;
-        RecordingPlatform casePlatform;
-        Console caseConsole{casePlatform};
-        TextFile caseFiles;
+        ProgramRun caseRun;
         caseDir.write("FILES.LST", listing);
         caseDir.write("ZORLX.CFG", configuration);
-        casePlatform.type("FILES.LST\r1");
-        casePlatform.typeAfterPolls(c.escAtPoll, "\x1b");
-        casePlatform.type("z");
-        EXPECT_THROW(runProgram(caseConsole, caseFiles), ProgramEnded) << c.escAtPoll;
-        EXPECT_EQ(casePlatform.pollCount(), c.escAtPoll);
-        EXPECT_TRUE(shows(casePlatform.waits.back(), 1, "ESC key was pressed!")) << c.escAtPoll;
+        caseRun.platform.type("FILES.LST\r1");
+        caseRun.platform.typeAfterPolls(c.escAtPoll, "\x1b");
+        caseRun.platform.type("z");
+        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.escAtPoll;
+        EXPECT_EQ(caseRun.platform.pollCount(), c.escAtPoll);
+        EXPECT_TRUE(shows(caseRun.platform.waits.back(), 1, "ESC key was pressed!")) << c.escAtPoll;
         EXPECT_EQ(caseDir.read("FILES.TMP"), c.intermediate) << c.escAtPoll;
         EXPECT_EQ(caseDir.exists("FILES.BBS"), !c.converted.empty()) << c.escAtPoll;
         if (!c.converted.empty()) {
@@ -336,12 +341,10 @@ TEST_F(WholeProgramTest, PathsTheFileServiceRefusesFailWithTheirCodes)
     };
     withListingAndConfiguration();
     for (const Case& c : cases) {
-        RecordingPlatform casePlatform;
-        Console caseConsole{casePlatform};
-        TextFile caseFiles;
-        casePlatform.type(c.path + "\rxy");
-        EXPECT_THROW(runProgram(caseConsole, caseFiles), ProgramEnded) << c.path;
-        const Screen& report = casePlatform.waits.at(casePlatform.waits.size() - 2);
+        ProgramRun caseRun;
+        caseRun.platform.type(c.path + "\rxy");
+        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.path;
+        const Screen& report = caseRun.platform.waits.at(caseRun.platform.waits.size() - 2);
         EXPECT_EQ(trimmedRow(report, 1), c.message) << c.path;
         EXPECT_TRUE(shows(report, c.code == 68 ? 4 : 2, "Error code: " + std::to_string(c.code) + " ")) << c.path;
         EXPECT_FALSE(dir.exists("FILES.TMP")) << c.path;
@@ -396,14 +399,12 @@ TEST_F(WholeProgramTest, AListingTheConvertedListingWouldReplaceIsRefusedWith58B
     };
     for (const Case& c : cases) {
         TempDir caseDir;
-        RecordingPlatform casePlatform;
-        Console caseConsole{casePlatform};
-        TextFile caseFiles;
+        ProgramRun caseRun;
         caseDir.write("ZORLX.CFG", configuration);
         c.makeFiles(caseDir);
-        casePlatform.type(c.path + "\rxy");
-        EXPECT_THROW(runProgram(caseConsole, caseFiles), ProgramEnded) << c.description;
-        const Screen& report = casePlatform.waits.at(casePlatform.waits.size() - 2);
+        caseRun.platform.type(c.path + "\rxy");
+        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.description;
+        const Screen& report = caseRun.platform.waits.at(caseRun.platform.waits.size() - 2);
         EXPECT_EQ(trimmedRow(report, 1), "A 'File already exists' error has occured.") << c.description;
         EXPECT_EQ(trimmedRow(report, 2), "Error code: 58") << c.description;
         EXPECT_EQ(caseDir.read(c.listingName), listing) << c.description;
@@ -436,14 +437,12 @@ TEST_F(WholeProgramTest, ConfigurationFaultsFailWhileTheTypesAreLoaded)
     };
     for (const Case& c : cases) {
         TempDir caseDir;
-        RecordingPlatform casePlatform;
-        Console caseConsole{casePlatform};
-        TextFile caseFiles;
+        ProgramRun caseRun;
         caseDir.write("FILES.LST", listing);
         caseDir.write("ZORLX.CFG", c.configuration);
-        casePlatform.type("FILES.LST\rxy");
-        EXPECT_THROW(runProgram(caseConsole, caseFiles), ProgramEnded) << c.code;
-        const Screen& report = casePlatform.waits.at(casePlatform.waits.size() - 2);
+        caseRun.platform.type("FILES.LST\rxy");
+        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.code;
+        const Screen& report = caseRun.platform.waits.at(caseRun.platform.waits.size() - 2);
         EXPECT_EQ(trimmedRow(report, 1), c.message) << c.code;
         EXPECT_EQ(trimmedRow(report, 2), "Error code: " + std::to_string(c.code)) << c.code;
         EXPECT_EQ(caseDir.read("FILES.TMP"), "") << c.code;
