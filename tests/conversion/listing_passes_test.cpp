@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file_lines.h"
+#include "support/file_lines.h"
 #include "pass_rig.h"
 #include "support/failure_code.h"
 

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "file_lines.h"
+#include "support/console_rig.h"
 #include "support/failure_code.h"
-#include "support/scripted_platform.h"
+#include "support/file_lines.h"
 #include "support/screen_text.h"
+#include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -56,26 +57,12 @@ std::string numberedEntries(int count, std::size_t width = 0)
 
 // The screen as the main cycle hands it to the menu: cleared, white, cursor
 // home; the clock at 10:00:00.
-class TypeMenuTest : public ::testing::Test {
+class TypeMenuTest : public ::testing::Test, protected ConsoleRig {
 protected:
     TempDir dir;
-    ScriptedPlatform platform;
-    Console console{platform};
     TextFile files;
     TypeTable table;
     CycleState state;
-    int shutdownCalls = 0;
-    ScreenCall showShutdownScreen = [this] {
-        ++shutdownCalls;
-        console.endProgram();
-    };
-
-    TypeMenuTest()
-    {
-        platform.setTime(10, 0, 0);
-        console.setColour(15);
-        console.clearViewport();
-    }
 
     void load(const std::string& configuration)
     {
@@ -88,15 +75,6 @@ protected:
     }
     void choose() { chooseType(console, table, state, showShutdownScreen); }
 
-    std::string row(int number) const { return trimmedRow(console.screen(), number); }
-    // One hexadecimal digit per cell: its foreground colour.
-    std::string colours(int row, int first, int count) const
-    {
-        std::string digits;
-        for (int column = first; column < first + count; ++column)
-            digits += "0123456789ABCDEF"[foregroundAt(console.screen(), row, column)];
-        return digits;
-    }
     std::vector<std::string> rows() const
     {
         std::vector<std::string> all;

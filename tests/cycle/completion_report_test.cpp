@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/scripted_platform.h"
 #include "support/screen_text.h"
+#include "support/scripted_platform.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "support/console_rig.h"
 #include "support/failure_code.h"
-#include "support/scripted_platform.h"
 #include "support/screen_text.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -34,41 +35,18 @@ std::string freshBarRow(int barLength, const std::string& percent)
 
 // The screen as the type menu leaves it, the clock at 10:00 when the type was
 // chosen, and a shutdown screen that ends the program.
-struct PanelRig {
-    ScriptedPlatform platform;
-    Console console{platform};
+struct PanelRig : ConsoleRig {
     ConversionCounters counters;
     CycleState state;
     ProgressPanel panel;
-    int shutdownCalls = 0;
-    ScreenCall showShutdownScreen = [this] {
-        ++shutdownCalls;
-        console.endProgram();
-    };
 
-    PanelRig()
-    {
-        platform.setTime(10, 0, 0);
-        state.startTime = console.readClock();
-        console.setColour(15);
-        console.clearViewport();
-    }
-    PanelRig(const PanelRig&) = delete;
+    PanelRig() { state.startTime = console.readClock(); }
 
     void update() { updateProgress(console, counters, state, panel, showShutdownScreen); }
     void updateWithAreasDone(float areasDone)
     {
         counters.areasDone = areasDone;
         update();
-    }
-    std::string row(int number) const { return trimmedRow(console.screen(), number); }
-    // One hexadecimal digit per cell: its foreground colour.
-    std::string colours(int row, int first, int count) const
-    {
-        std::string digits;
-        for (int column = first; column < first + count; ++column)
-            digits += "0123456789ABCDEF"[foregroundAt(console.screen(), row, column)];
-        return digits;
     }
 };
 

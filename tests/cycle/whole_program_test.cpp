@@ -4,28 +4,20 @@
 
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "recording_platform.h"
+#include "support/file_lines.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-const std::string rule(80, static_cast<char>(205));
+const std::string& rule = ruleBytes;
 const std::string question = "What is the complete path & filename? ";
 const std::string programName = "Z O R V   F i l e   L i s t   C o n v e r t e r";
-
-std::string crlfLines(std::initializer_list<std::string_view> lines)
-{
-    std::string bytes;
-    for (std::string_view line : lines)
-        (bytes += line) += "\r\n";
-    return bytes;
-}
 
 // Two types: one for listings with area headers ("File Area") and the dot at
 // column 10, one plain list without areas and the dot at column 9.

@@ -90,12 +90,15 @@ tmux_session_row() {
   tmux_session_capture | sed -n "$1p"
 }
 
-tmux_session_wait_for() {
-  local text=$1 seconds=${2:-10}
+# Wait up to the given seconds until the command succeeds; on timeout say
+# what was awaited, show the pane and fail.
+tmux_session_wait_until() {
+  local seconds=$1 what=$2
+  shift 2
   local deadline=$((SECONDS + seconds))
-  until tmux_session_capture | grep -qF -- "$text"; do
+  until "$@"; do
     if ((SECONDS >= deadline)); then
-      echo "timed out waiting for: $text" >&2
+      echo "timed out waiting for: $what" >&2
       tmux_session_capture >&2
       return 1
     fi
@@ -103,17 +106,16 @@ tmux_session_wait_for() {
   done
 }
 
+tmux_session_shows() {
+  tmux_session_capture | grep -qF -- "$1"
+}
+
+tmux_session_wait_for() {
+  tmux_session_wait_until "${2:-10}" "$1" tmux_session_shows "$1"
+}
+
 tmux_session_wait_exit() {
-  local seconds=${1:-10}
-  local deadline=$((SECONDS + seconds))
-  until [ -f "$TMUX_SESSION_DIR/status" ]; do
-    if ((SECONDS >= deadline)); then
-      echo "timed out waiting for the program to end" >&2
-      tmux_session_capture >&2
-      return 1
-    fi
-    sleep 0.05
-  done
+  tmux_session_wait_until "${1:-10}" "the program to end" test -f "$TMUX_SESSION_DIR/status" || return 1
   cat "$TMUX_SESSION_DIR/status"
 }
 

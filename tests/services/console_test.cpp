@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/failure_code.h"
-#include "support/scripted_platform.h"
 #include "support/screen_text.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
