@@ -1,6 +1,7 @@
 #include "conversion/listing_passes.h"
 
 #include "conversion/intermediate_lines.h"
+#include "services/error_code.h"
 #include "services/text_rules.h"
 
 namespace {
@@ -26,13 +27,21 @@ void writeAreaBlock(TextFile& files, FileHandle output, std::string_view header,
 
 } // namespace
 
+// The marker is compared with the markerLength characters from every
+// position of the line, a cut near the end being shorter. So a length equal to
+// the marker's finds it anywhere, a greater one only at the line's end (where
+// the cut is as short as the marker), and a smaller one never.
 bool containsMarker(std::string_view line, const ListingType& type)
 {
-    const int length = static_cast<int>(line.size());
-    for (int position = 1; position <= length; ++position)
-        if (midPart(line, position, type.markerLength) == type.marker)
-            return true;
-    return false;
+    if (line.empty())
+        return false;
+    if (type.markerLength < 0) // a cut of negative length
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    const auto length = static_cast<std::size_t>(type.markerLength);
+    const std::string_view marker = type.marker;
+    if (length == marker.size())
+        return line.find(marker) != std::string_view::npos;
+    return length > marker.size() && !marker.empty() && line.ends_with(marker);
 }
 
 bool isFileRecord(std::string_view line, const ListingType& type)

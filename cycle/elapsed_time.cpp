@@ -4,13 +4,14 @@
 
 namespace {
 
-constexpr long double secondsPerDay = 86400;
+constexpr double secondsPerDay = 86400;
 
 } // namespace
 
 std::int32_t elapsedSeconds(float startTime, float now)
 {
-    long double difference = static_cast<long double>(now) - startTime;
+    // Exact in double: both readings are hundredths below one day.
+    double difference = static_cast<double>(now) - startTime;
     if (now < startTime)
         difference += secondsPerDay;
     // The difference is held as a single before it is rounded, as the clock

@@ -38,11 +38,8 @@ void updateRatio(ConversionCounters& counters)
 // Cut the percentage out of the ratio's text form: the first two digits
 // behind the point from 10% on, the digit after ".0" below that. Anything in
 // exponent form reads as 0%, which is why some small ratios show no bar.
-Text percentTextOf(const ConversionCounters& counters)
+Text percentCutFrom(float ratio)
 {
-    if (counters.progressTotal == 0)
-        return "0%";
-    const float ratio = counters.progressRatio;
     const Text ratioText = numberText(ratio);
     Text t(trimLeading(ratioText));
     if (ratio >= 0.1f && ratio < 1) {
@@ -55,20 +52,48 @@ Text percentTextOf(const ConversionCounters& counters)
     return ratio >= 1 ? "100%" : "0%";
 }
 
+// The ratio changes only when an area block is done, so its text form is cut
+// again only then.
+void updatePercentText(const ConversionCounters& counters, ProgressPanel& panel)
+{
+    if (counters.progressTotal == 0) {
+        panel.percentText = "0%";
+        return;
+    }
+    if (panel.cutRatio != counters.progressRatio) {
+        panel.cutPercent = percentCutFrom(counters.progressRatio);
+        panel.cutRatio = counters.progressRatio;
+    }
+    panel.percentText = panel.cutPercent;
+}
+
 // The passes count one by one, so copying only values ending in 0 shows the
 // counters in steps of 10.
 void copyWhenTens(std::int64_t counter, std::int64_t& shown)
 {
-    if (rightPart(numberText(counter), 1) == "0")
+    if (counter % 10 == 0)
         shown = counter;
 }
 
-// Row 2. The first piece goes out in the colour the previous row left.
-void writeCounts(Console& console, const ConversionCounters& counters)
+PanelFrame frameOf(Console& console, const ConversionCounters& counters, const CycleState& state,
+                   const ProgressPanel& panel)
 {
-    const Text readText = numberText(counters.shownRecordsRead);
-    const Text areasText = numberText(counters.areasFound);
-    const Text convertedText = numberText(counters.shownRecordsConverted);
+    return {console.attribute(),
+            counters.areasDone != 0,
+            counters.shownRecordsRead,
+            counters.areasFound,
+            counters.shownRecordsConverted,
+            elapsedSeconds(state.startTime, console.readClock()),
+            panel.percentText,
+            panel.notAvailableErased};
+}
+
+// Row 2. The first piece goes out in the colour the previous row left.
+void writeCounts(Console& console, const PanelFrame& frame)
+{
+    const Text readText = numberText(frame.shownRecordsRead);
+    const Text areasText = numberText(frame.areasFound);
+    const Text convertedText = numberText(frame.shownRecordsConverted);
     const std::array<ColouredPiece, 8> pieces{{
         {14, trimLeading(readText)},
         {13, " * "},
@@ -88,11 +113,11 @@ void writeCounts(Console& console, const ConversionCounters& counters)
     console.writeText(" finished.", LineEnd::follows);
 }
 
-void writeElapsedTime(Console& console, const CycleState& state)
+void writeElapsedTime(Console& console, const PanelFrame& frame)
 {
     console.setColour(15);
     console.writeText("Elapsed Time:");
-    console.writeText(printedForm(elapsedSeconds(state.startTime, console.readClock())));
+    console.writeText(printedForm(frame.elapsedSeconds));
     console.writeText("seconds.", LineEnd::follows);
 }
 
@@ -133,13 +158,32 @@ void writeBar(Console& console, ProgressPanel& panel)
     console.writeText(panel.percentText, LineEnd::follows);
 }
 
+void drawFrame(Console& console, const PanelFrame& frame, ProgressPanel& panel)
+{
+    console.placeCursor(1, 1);
+    console.writeText(frame.compiling ? compilingCaption : countingCaption, LineEnd::follows);
+    writeCounts(console, frame);
+    writeElapsedTime(console, frame);
+    writeBar(console, panel);
+    console.setColour(15);
+}
+
+// Every cell a drawing writes, and where it leaves the cursor and the colour,
+// follow from its frame alone. So drawing the frame that was drawn last, over
+// its own result, changes nothing and is skipped; this keeps the update cheap
+// enough to run for every line read.
+bool redrawChangesNothing(const Console& console, const PanelFrame& frame, const ProgressPanel& panel)
+{
+    return panel.drawnFrame == frame && console.revision() == panel.revisionAfterDrawing;
+}
+
 } // namespace
 
 void updateProgress(Console& console, ConversionCounters& counters, const CycleState& state, ProgressPanel& panel,
                     const ScreenCall& showShutdownScreen)
 {
     updateRatio(counters);
-    panel.percentText = percentTextOf(counters);
+    updatePercentText(counters, panel);
     copyWhenTens(counters.recordsRead, counters.shownRecordsRead);
     copyWhenTens(counters.recordsConverted, counters.shownRecordsConverted);
 
@@ -150,10 +194,10 @@ void updateProgress(Console& console, ConversionCounters& counters, const CycleS
         return;
     }
 
-    console.placeCursor(1, 1);
-    console.writeText(counters.areasDone == 0 ? countingCaption : compilingCaption, LineEnd::follows);
-    writeCounts(console, counters);
-    writeElapsedTime(console, state);
-    writeBar(console, panel);
-    console.setColour(15);
+    const PanelFrame frame = frameOf(console, counters, state, panel);
+    if (redrawChangesNothing(console, frame, panel))
+        return;
+    drawFrame(console, frame, panel);
+    panel.drawnFrame = frame;
+    panel.revisionAfterDrawing = console.revision();
 }

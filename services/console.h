@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -62,6 +63,13 @@ public:
 
     const Screen& screen() const { return screen_; }
 
+    // The attribute the next written character takes.
+    std::uint8_t attribute() const { return attribute_; }
+
+    // A count of the operations that may have changed the cells, the cursor,
+    // the colour or the viewport: while it stays the same, nothing did.
+    std::uint64_t revision() const { return revision_; }
+
 private:
     void writeCharacter(std::uint8_t character);
     std::size_t writeGlyphRun(std::string_view text);
@@ -76,4 +84,5 @@ private:
     int foreground_ = 7;
     int background_ = 0;
     std::uint8_t attribute_ = 0x07;
+    std::uint64_t revision_ = 0;
 };

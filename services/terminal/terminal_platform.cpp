@@ -138,11 +138,7 @@ Text TerminalPlatform::waitForKey(const Screen& screen)
 
 TimeOfDay TerminalPlatform::timeOfDay()
 {
-    timespec time{};
-    clock_gettime(CLOCK_REALTIME, &time);
-    tm local{};
-    localtime_r(&time.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(time.tv_nsec / 10'000'000)};
+    return clock_.now();
 }
 
 void TerminalPlatform::soundBell()

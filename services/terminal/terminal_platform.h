@@ -5,6 +5,7 @@
 
 #include "services/console_platform.h"
 #include "services/terminal/key_decoder.h"
+#include "services/terminal/local_clock.h"
 #include "services/terminal/screen_renderer.h"
 #include "services/terminal/terminal_codes.h"
 #include "services/terminal/terminal_session.h"
@@ -50,6 +51,7 @@ private:
     TextFile& files_;
     TerminalCodes codes_;
     KeyDecoder decoder_;
+    LocalClock clock_;
     ScreenRenderer renderer_;
     TerminalSession session_;
     std::string output_;

@@ -49,6 +49,8 @@ TEST(MarkerScan, ComparesMarkerLengthCharactersExactlyFromEveryPosition)
         {"abc", 3, "", false},
         {"", 9, "File area", false},
         {"", 0, "", false},
+        // A length of 0 cuts the empty text everywhere, which equals an empty marker.
+        {"abc", 0, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "support/console_rig.h"
@@ -260,6 +261,43 @@ TEST_F(ProgressPanelTest, NoTotalKeepsTheRatioAndShowsNotAvailable)
     EXPECT_EQ(panel.percentText, "0%");
     EXPECT_EQ(row(1), "Compiling...");
     EXPECT_EQ(row(4), freshBarRow(-1, "0%"));
+}
+
+// An update that skips its drawing must leave the screen exactly as a full
+// drawing would, also when something else wrote to the console in between.
+TEST(ProgressPanelSkippedDrawing, LeavesTheScreenAsAFullDrawingWould)
+{
+    PanelRig skipping;
+    PanelRig drawing; // forgets its last drawing before every update
+    const std::function<void(Console&)> foreignWrites[] = {
+        [](Console& console) { console.setColour(12); },
+        [](Console& console) {
+            console.placeCursor(2, 5);
+            console.writeText("XX");
+        },
+        [](Console& console) { console.clearViewport(); },
+    };
+    for (int step = 1; step <= 300; ++step) {
+        for (PanelRig* rig : {&skipping, &drawing}) {
+            rig->counters.recordsRead = step;
+            rig->counters.areasFound = 6;
+            rig->counters.progressTotal = 12;
+            rig->counters.areasDone = static_cast<float>(step / 20);
+            rig->platform.setTime(10, 0, step / 30, step % 30 * 3);
+            // Between the steps where the counts or the time change.
+            if (step % 70 == 33)
+                foreignWrites[step / 70 % 3](rig->console);
+        }
+        drawing.panel.drawnFrame.reset();
+        skipping.update();
+        drawing.update();
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(skipping.console.screen().cells == drawing.console.screen().cells);
+        ASSERT_EQ(skipping.console.cursorRow(), drawing.console.cursorRow());
+        ASSERT_EQ(skipping.console.cursorColumn(), drawing.console.cursorColumn());
+        ASSERT_EQ(skipping.console.attribute(), drawing.console.attribute());
+        ASSERT_EQ(skipping.panel.notAvailableErased, drawing.panel.notAvailableErased);
+    }
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#include "services/terminal/local_clock.h"
+
+#include <algorithm>
+
+TimeOfDay LocalClock::now()
+{
+    timespec time{};
+    clock_gettime(CLOCK_REALTIME, &time);
+    if (time.tv_sec != second_) {
+        localtime_r(&time.tv_sec, &local_);
+        second_ = time.tv_sec;
+    }
+    // A leap second shows as the 59th.
+    return {local_.tm_hour, local_.tm_min, std::min(local_.tm_sec, 59), static_cast<int>(time.tv_nsec / 10'000'000)};
+}
