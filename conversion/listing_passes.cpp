@@ -40,7 +40,7 @@ bool containsMarker(std::string_view line, const ListingType& type)
     const auto length = static_cast<std::size_t>(type.markerLength);
     const std::string_view marker = type.marker;
     if (length == marker.size())
-        return line.find(marker) != std::string_view::npos;
+        return holdsText(line, marker);
     return length > marker.size() && !marker.empty() && line.ends_with(marker);
 }
 

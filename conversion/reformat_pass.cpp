@@ -1,7 +1,6 @@
 #include "conversion/reformat_pass.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "conversion/companion_name.h"
 #include "conversion/intermediate_lines.h"
@@ -51,8 +50,8 @@ void convertLine(std::string_view line, const ListingType& type, ConversionCount
 
 Text compactName(std::string_view field)
 {
-    Text compacted;
-    std::copy_if(field.begin(), field.end(), std::back_inserter(compacted), [](char byte) { return byte != ' '; });
+    Text compacted(field);
+    compacted.erase(std::remove(compacted.begin(), compacted.end(), ' '), compacted.end());
     return compacted;
 }
 

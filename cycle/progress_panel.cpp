@@ -31,8 +31,10 @@ void updateRatio(ConversionCounters& counters)
 {
     if (counters.areasDone == 0 || counters.progressTotal == 0)
         return;
-    counters.progressRatio = static_cast<float>(static_cast<long double>(counters.areasDone) /
-                                                static_cast<long double>(counters.progressTotal));
+    // Rounded twice, through double, and still the single nearest to the
+    // quotient for any total below 2^29.
+    counters.progressRatio =
+        static_cast<float>(static_cast<double>(counters.areasDone) / static_cast<double>(counters.progressTotal));
 }
 
 // Cut the percentage out of the ratio's text form: the first two digits
@@ -52,19 +54,19 @@ Text percentCutFrom(float ratio)
     return ratio >= 1 ? "100%" : "0%";
 }
 
+PercentSource percentSourceOf(const ConversionCounters& counters)
+{
+    return {counters.progressTotal == 0, counters.progressRatio};
+}
+
 // The ratio changes only when an area block is done, so its text form is cut
 // again only then.
-void updatePercentText(const ConversionCounters& counters, ProgressPanel& panel)
+void updatePercentText(const PercentSource& source, ProgressPanel& panel)
 {
-    if (counters.progressTotal == 0) {
-        panel.percentText = "0%";
+    if (panel.memo.percentSource == source)
         return;
-    }
-    if (panel.cutRatio != counters.progressRatio) {
-        panel.cutPercent = percentCutFrom(counters.progressRatio);
-        panel.cutRatio = counters.progressRatio;
-    }
-    panel.percentText = panel.cutPercent;
+    panel.percentText = source.withoutTotal ? "0%" : percentCutFrom(source.ratio);
+    panel.memo.percentSource = source;
 }
 
 // The passes count one by one, so copying only values ending in 0 shows the
@@ -75,21 +77,35 @@ void copyWhenTens(std::int64_t counter, std::int64_t& shown)
         shown = counter;
 }
 
+std::int32_t secondsSinceStart(Console& console, const CycleState& state, PanelMemo& memo)
+{
+    const float now = console.readClock();
+    if (!memo.elapsed || memo.elapsed->startTime != state.startTime || memo.elapsed->now != now)
+        memo.elapsed = ElapsedReading{state.startTime, now, elapsedSeconds(state.startTime, now)};
+    return memo.elapsed->seconds;
+}
+
 PanelFrame frameOf(Console& console, const ConversionCounters& counters, const CycleState& state,
-                   const ProgressPanel& panel)
+                   ProgressPanel& panel)
 {
     return {console.attribute(),
             counters.areasDone != 0,
             counters.shownRecordsRead,
             counters.areasFound,
             counters.shownRecordsConverted,
-            elapsedSeconds(state.startTime, console.readClock()),
-            panel.percentText,
+            secondsSinceStart(console, state, panel.memo),
+            percentSourceOf(counters),
             panel.notAvailableErased};
 }
 
+// Row 1, in the colour the panel starts with.
+void writeCaption(Console& console, const PanelFrame& frame, ProgressPanel&)
+{
+    console.writeText(frame.compiling ? compilingCaption : countingCaption, LineEnd::follows);
+}
+
 // Row 2. The first piece goes out in the colour the previous row left.
-void writeCounts(Console& console, const PanelFrame& frame)
+void writeCounts(Console& console, const PanelFrame& frame, ProgressPanel&)
 {
     const Text readText = numberText(frame.shownRecordsRead);
     const Text areasText = numberText(frame.areasFound);
@@ -113,7 +129,8 @@ void writeCounts(Console& console, const PanelFrame& frame)
     console.writeText(" finished.", LineEnd::follows);
 }
 
-void writeElapsedTime(Console& console, const PanelFrame& frame)
+// Row 3.
+void writeElapsedTime(Console& console, const PanelFrame& frame, ProgressPanel&)
 {
     console.setColour(15);
     console.writeText("Elapsed Time:");
@@ -136,7 +153,7 @@ void eraseNotAvailableOnce(Console& console, ProgressPanel& panel)
 
 // Row 4: nothing is blanked first, so a shorter bar leaves the cells of a
 // longer one standing.
-void writeBar(Console& console, ProgressPanel& panel)
+void writeBar(Console& console, const PanelFrame&, ProgressPanel& panel)
 {
     console.setColour(4);
     console.writeText("0%");
@@ -158,23 +175,62 @@ void writeBar(Console& console, ProgressPanel& panel)
     console.writeText(panel.percentText, LineEnd::follows);
 }
 
-void drawFrame(Console& console, const PanelFrame& frame, ProgressPanel& panel)
+// Which of the four rows show the same in both frames.
+std::array<bool, 4> rowsShowingTheSame(const PanelFrame& a, const PanelFrame& b)
 {
-    console.placeCursor(1, 1);
-    console.writeText(frame.compiling ? compilingCaption : countingCaption, LineEnd::follows);
-    writeCounts(console, frame);
-    writeElapsedTime(console, frame);
-    writeBar(console, panel);
-    console.setColour(15);
+    const bool sameStart = a.startAttribute == b.startAttribute;
+    return {sameStart && a.compiling == b.compiling,
+            sameStart && a.shownRecordsRead == b.shownRecordsRead && a.areasFound == b.areasFound &&
+                a.shownRecordsConverted == b.shownRecordsConverted,
+            a.elapsedSeconds == b.elapsedSeconds,
+            a.percent == b.percent && a.notAvailableErased == b.notAvailableErased};
 }
 
-// Every cell a drawing writes, and where it leaves the cursor and the colour,
-// follow from its frame alone. So drawing the frame that was drawn last, over
-// its own result, changes nothing and is skipped; this keeps the update cheap
-// enough to run for every line read.
-bool redrawChangesNothing(const Console& console, const PanelFrame& frame, const ProgressPanel& panel)
+// Each panel row is written from column 1 of a fresh row up to a line end,
+// without setting a colour it does not write in, so what it leaves follows
+// from the row it starts on and the parts of the frame it shows.
+using RowWriter = void (*)(Console&, const PanelFrame&, ProgressPanel&);
+constexpr std::array<RowWriter, 4> rowWriters{writeCaption, writeCounts, writeElapsedTime, writeBar};
+
+// Nothing but the panel has written since its last drawing.
+bool screenAsDrawn(const Console& console, const ProgressPanel& panel)
 {
-    return panel.drawnFrame == frame && console.revision() == panel.revisionAfterDrawing;
+    return panel.memo.drawnFrame && console.revision() == panel.memo.revisionAfterDrawing;
+}
+
+// Rewriting a row that starts where it did last time and shows the same
+// would change no cell, since the rows never write over one another: it is
+// passed over, and the cursor is placed where it would have left it only
+// when something is written next. This keeps the update cheap enough to run
+// for every line read: mostly only the counts change.
+void drawFrame(Console& console, const PanelFrame& frame, ProgressPanel& panel)
+{
+    PanelMemo& memo = panel.memo;
+    const std::array<bool, 4> showsTheSame =
+        screenAsDrawn(console, panel) ? rowsShowingTheSame(frame, *memo.drawnFrame) : std::array<bool, 4>{};
+    std::array<int, 5> rowStarts{};
+    int row = 1;
+    bool cursorPlaced = false;
+    for (std::size_t index = 0; index < rowWriters.size(); ++index) {
+        rowStarts[index] = row;
+        if (showsTheSame[index] && row == memo.drawnRowStarts[index]) {
+            row = memo.drawnRowStarts[index + 1];
+            cursorPlaced = false;
+            continue;
+        }
+        if (!cursorPlaced)
+            console.placeCursor(row, 1);
+        rowWriters[index](console, frame, panel);
+        row = console.cursorRow();
+        cursorPlaced = true;
+    }
+    if (!cursorPlaced)
+        console.placeCursor(row, 1);
+    console.setColour(15);
+    rowStarts.back() = row;
+    memo.drawnFrame = frame;
+    memo.drawnRowStarts = rowStarts;
+    memo.revisionAfterDrawing = console.revision();
 }
 
 } // namespace
@@ -183,7 +239,7 @@ void updateProgress(Console& console, ConversionCounters& counters, const CycleS
                     const ScreenCall& showShutdownScreen)
 {
     updateRatio(counters);
-    updatePercentText(counters, panel);
+    updatePercentText(percentSourceOf(counters), panel);
     copyWhenTens(counters.recordsRead, counters.shownRecordsRead);
     copyWhenTens(counters.recordsConverted, counters.shownRecordsConverted);
 
@@ -195,9 +251,6 @@ void updateProgress(Console& console, ConversionCounters& counters, const CycleS
     }
 
     const PanelFrame frame = frameOf(console, counters, state, panel);
-    if (redrawChangesNothing(console, frame, panel))
-        return;
-    drawFrame(console, frame, panel);
-    panel.drawnFrame = frame;
-    panel.revisionAfterDrawing = console.revision();
+    if (!screenAsDrawn(console, panel) || frame != *panel.memo.drawnFrame)
+        drawFrame(console, frame, panel);
 }

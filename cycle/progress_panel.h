@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -7,6 +8,14 @@
 #include "conversion/progress_hook.h"
 #include "cycle/cycle_state.h"
 #include "services/console.h"
+
+// What the percentage is cut from: the ratio, unless there is no total.
+struct PercentSource {
+    bool withoutTotal = true;
+    float ratio = 0;
+
+    bool operator==(const PercentSource&) const = default;
+};
 
 // Everything one drawing of the four rows depends on, besides the cells it
 // writes over.
@@ -17,23 +26,39 @@ struct PanelFrame {
     std::int64_t areasFound = 0;
     std::int64_t shownRecordsConverted = 0;
     std::int32_t elapsedSeconds = 0;
-    Text percentText;
+    PercentSource percent;
     std::int16_t notAvailableErased = 0;
 
     bool operator==(const PanelFrame&) const = default;
+};
+
+// The whole seconds from a start time to a clock reading.
+struct ElapsedReading {
+    float startTime = 0;
+    float now = 0;
+    std::int32_t seconds = 0;
+};
+
+// What the panel remembers only to save work; none of it changes what is
+// drawn.
+struct PanelMemo {
+    // The clock moves on by a tick far less often than a line is read.
+    std::optional<ElapsedReading> elapsed;
+    // What percentText was last cut from.
+    std::optional<PercentSource> percentSource;
+    // The frame last drawn, the row each of the four panel rows started on
+    // then (and the row the cursor went on to), and the console's revision
+    // right after it.
+    std::optional<PanelFrame> drawnFrame;
+    std::array<int, 5> drawnRowStarts{};
+    std::uint64_t revisionAfterDrawing = 0;
 };
 
 // What the progress panel keeps between its updates.
 struct ProgressPanel {
     Text percentText;
     std::int16_t notAvailableErased = 0;
-
-    // The last ratio whose text form was cut into a percentage, and the cut.
-    std::optional<float> cutRatio;
-    Text cutPercent;
-    // The frame last drawn and the console's revision right after it.
-    std::optional<PanelFrame> drawnFrame;
-    std::uint64_t revisionAfterDrawing = 0;
+    PanelMemo memo;
 };
 
 // Redraw the four rows of the panel from the counters and look for ESC, which

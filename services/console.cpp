@@ -165,15 +165,15 @@ std::size_t Console::writeGlyphRun(std::string_view text)
 {
     if (screen_.cursorColumn == deferredWrapColumn)
         newLine();
-    auto room = static_cast<std::size_t>(deferredWrapColumn - screen_.cursorColumn);
-    Cell* cell = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
+    const std::size_t room = std::min(text.size(), static_cast<std::size_t>(deferredWrapColumn - screen_.cursorColumn));
     std::size_t written = 0;
-    for (; written < room && written < text.size(); ++written) {
-        auto character = static_cast<std::uint8_t>(text[written]);
-        if (controlCodes[character])
-            break;
-        cell[written] = {character, attribute_};
-    }
+    while (written < room && !controlCodes[static_cast<std::uint8_t>(text[written])])
+        ++written;
+    // A plain copy into the cells, which the compiler turns into block moves.
+    Cell* cell = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
+    const std::uint8_t attribute = attribute_;
+    for (std::size_t offset = 0; offset < written; ++offset)
+        cell[offset] = {static_cast<std::uint8_t>(text[offset]), attribute};
     screen_.cursorColumn += static_cast<int>(written);
     return written;
 }

@@ -1,29 +1,18 @@
 #include "services/line_reader.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <unistd.h>
 
 #include "services/error_code.h"
 #include "services/host_refusal.h"
+#include "services/line_format_scan.h"
 
 namespace {
 
 constexpr char carriageReturn = 13;
 constexpr char lineFeed = 10;
 constexpr char droppedByte = 0;
-constexpr char endOfFileMark = 26;
-
-// The first byte in [from, to) that has a rule of its own, or to.
-const char* nextSpecialByte(const char* from, const char* to)
-{
-    // Each search stops where the previous one found its byte.
-    for (char special : {carriageReturn, lineFeed, droppedByte, endOfFileMark})
-        if (const void* found = std::memchr(from, special, static_cast<std::size_t>(to - from)))
-            to = static_cast<const char*>(found);
-    return to;
-}
 
 } // namespace
 
@@ -32,7 +21,7 @@ LineReader::LineReader(int descriptor, std::size_t bufferSize)
 {
 }
 
-bool LineReader::byteAhead()
+bool LineReader::byteAheadRefilling()
 {
     if (endLatch_)
         return false;
@@ -86,7 +75,7 @@ const Text& LineReader::readLine()
     line_.clear();
     while (byteAhead()) {
         const char* from = &buffer_[position_];
-        const char* stop = nextSpecialByte(from, buffer_.get() + count_);
+        const char* stop = nextLineFormatByte(from, buffer_.get() + count_);
         appendToLine(from, static_cast<std::size_t>(stop - from));
         position_ += static_cast<std::size_t>(stop - from);
         // At the end of the buffer or at the end mark, the loop's test refills

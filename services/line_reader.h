@@ -25,9 +25,18 @@ public:
     bool atEnd();
 
 private:
+    static constexpr char endOfFileMark = 26;
+
     // Whether a byte is left, refilling the buffer when it is used up; sets the
-    // end latch at the physical end or at byte 26, which stays unread.
-    bool byteAhead();
+    // end latch at the physical end or at byte 26, which stays unread. Called
+    // several times a line, so the common case is answered inline.
+    bool byteAhead()
+    {
+        if (!endLatch_ && position_ < count_ && nextByte() != endOfFileMark)
+            return true;
+        return byteAheadRefilling();
+    }
+    bool byteAheadRefilling();
     char nextByte() const { return buffer_[position_]; }
     void appendToLine(const char* bytes, std::size_t count);
     void takeOrdinaryByte();

@@ -19,6 +19,13 @@ LineWriter::LineWriter(int descriptor, std::size_t bufferSize)
 
 int LineWriter::writeLine(std::string_view text)
 {
+    // Most lines fit the room left in the buffer whole, line end and all.
+    if (text.size() + lineEnd.size() < bufferSize_ - waiting_) {
+        std::memcpy(&buffer_[waiting_], text.data(), text.size());
+        std::memcpy(&buffer_[waiting_ + text.size()], lineEnd.data(), lineEnd.size());
+        waiting_ += text.size() + lineEnd.size();
+        return 0;
+    }
     if (int error = append(text))
         return error;
     return append(lineEnd);

@@ -1,6 +1,7 @@
 #include "services/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -138,7 +139,10 @@ Text integerText(std::int64_t value)
 {
     // The magnitude is taken unsigned so that the most negative value has one.
     const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    return (value < 0 ? "-" : " ") + std::to_string(magnitude);
+    std::array<char, 21> digits; // a sign and the 20 digits of the largest magnitude
+    digits[0] = value < 0 ? '-' : ' ';
+    char* end = std::to_chars(digits.data() + 1, digits.data() + digits.size(), magnitude).ptr;
+    return Text(digits.data(), end);
 }
 
 } // namespace

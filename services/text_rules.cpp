@@ -1,7 +1,9 @@
 #include "services/text_rules.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "services/byte_block.h"
 #include "services/error_code.h"
 
 namespace {
@@ -75,6 +77,41 @@ std::string_view midPart(std::string_view text, int start, int count)
     if (offset >= text.size())
         return {};
     return text.substr(offset, static_cast<std::size_t>(count));
+}
+
+namespace {
+
+// The places in the block at start where a part of length last + 1 begins
+// with first and ends with final.
+std::uint32_t candidateStarts(const char* start, std::size_t last, char first, char final)
+{
+    return bitsOfMarks(bytesEqualTo(loadBlock(start), first) & bytesEqualTo(loadBlock(start + last), final));
+}
+
+} // namespace
+
+// A block of places where the part may start is tested at once on its first
+// and last characters; only the few places where both match are compared in
+// full. The last block ends at the last place and may overlap the one before.
+bool holdsText(std::string_view text, std::string_view part)
+{
+    if (part.empty())
+        return true;
+    if (part.size() > text.size())
+        return false;
+    const std::size_t last = part.size() - 1;
+    const std::size_t places = text.size() - last;
+    if (places < byteBlockSize)
+        return text.find(part) != std::string_view::npos;
+    const char* const lastBlock = text.data() + places - byteBlockSize;
+    for (const char* start = text.data();; start = std::min(start + byteBlockSize, lastBlock)) {
+        for (std::uint32_t found = candidateStarts(start, last, part.front(), part.back()); found != 0;
+             found &= found - 1)
+            if (std::memcmp(start + std::countr_zero(found), part.data(), part.size()) == 0)
+                return true;
+        if (start == lastBlock)
+            return false;
+    }
 }
 
 Text joinTexts(std::string_view a, std::string_view b)

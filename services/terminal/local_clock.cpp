@@ -4,8 +4,10 @@
 
 TimeOfDay LocalClock::now()
 {
+    // The coarse clock is a plain read of the system's tick, fine enough for
+    // hundredths and many times cheaper than the precise one.
     timespec time{};
-    clock_gettime(CLOCK_REALTIME, &time);
+    clock_gettime(CLOCK_REALTIME_COARSE, &time);
     if (time.tv_sec != second_) {
         localtime_r(&time.tv_sec, &local_);
         second_ = time.tv_sec;

@@ -263,8 +263,9 @@ TEST_F(ProgressPanelTest, NoTotalKeepsTheRatioAndShowsNotAvailable)
     EXPECT_EQ(row(4), freshBarRow(-1, "0%"));
 }
 
-// An update that skips its drawing must leave the screen exactly as a full
-// drawing would, also when something else wrote to the console in between.
+// An update that passes over unchanged rows must leave the screen exactly as
+// a full drawing would, also when something else wrote to the console in
+// between and when the rows move.
 TEST(ProgressPanelSkippedDrawing, LeavesTheScreenAsAFullDrawingWould)
 {
     PanelRig skipping;
@@ -279,7 +280,10 @@ TEST(ProgressPanelSkippedDrawing, LeavesTheScreenAsAFullDrawingWould)
     };
     for (int step = 1; step <= 300; ++step) {
         for (PanelRig* rig : {&skipping, &drawing}) {
-            rig->counters.recordsRead = step;
+            // Counts of 19 digits make row 2 wrap onto row 3 for a while.
+            const std::int64_t base = step > 150 && step <= 200 ? 1'000'000'000'000'000'000 : 0;
+            rig->counters.recordsRead = base + step;
+            rig->counters.recordsConverted = base / 10 + step;
             rig->counters.areasFound = 6;
             rig->counters.progressTotal = 12;
             rig->counters.areasDone = static_cast<float>(step / 20);
@@ -288,7 +292,7 @@ TEST(ProgressPanelSkippedDrawing, LeavesTheScreenAsAFullDrawingWould)
             if (step % 70 == 33)
                 foreignWrites[step / 70 % 3](rig->console);
         }
-        drawing.panel.drawnFrame.reset();
+        drawing.panel.memo.drawnFrame.reset();
         skipping.update();
         drawing.update();
         SCOPED_TRACE(step);

@@ -23,6 +23,7 @@
 
 #include "services/file_buffer.h"
 #include "services/line_reader.h"
+#include "services/line_writer.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 
@@ -199,6 +200,23 @@ TEST_F(TextFileTest, TheReadFormDoesNotDependOnTheBufferSize)
             ::close(descriptor);
             EXPECT_EQ(lines, c.lines) << bufferSize << ": " << testing::PrintToString(std::string(c.bytes));
         }
+    }
+}
+
+TEST_F(TextFileTest, TheWrittenFormDoesNotDependOnTheBufferSize)
+{
+    const std::vector<std::string> lines = {"", "A", "ABCDEFG", std::string(20, 'x'), "", "BC"};
+    std::string expected;
+    for (const std::string& line : lines)
+        expected += line + "\r\n";
+    for (std::size_t bufferSize : {1, 2, 3, 5, 8, 64}) {
+        int descriptor = ::open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        LineWriter writer(descriptor, bufferSize);
+        for (const std::string& line : lines)
+            EXPECT_EQ(writer.writeLine(line), 0);
+        EXPECT_EQ(writer.writeWaiting(), 0);
+        ::close(descriptor);
+        EXPECT_EQ(dir.read("OUT.TXT"), expected) << bufferSize;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "services/text_rules.h"
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,38 @@ TEST(TextRules, CuttingFollowsTheCountAndPositionRules)
                    Case{leftPart("abc", 5), "abc"}, Case{leftPart("abc", 0), ""}, Case{leftPart("abc", 2), "ab"},
                    Case{rightPart("abc", 0), ""}, Case{rightPart("abc", 2), "bc"}, Case{rightPart("abc", 9), "abc"}})
         EXPECT_EQ(c.result, c.expected);
+}
+
+TEST(TextRules, HoldsTextFindsAPartAnywhere)
+{
+    struct Case {
+        std::string_view text, part;
+        bool holds;
+    };
+    for (Case c : {Case{"File Area 1", "File Area", true}, Case{"x File Area", "File Area", true},
+                   Case{"File Are", "File Area", false}, Case{"FFile AreaX", "File Area", true},
+                   Case{"file area", "File Area", false}, Case{"", "", true}, Case{"abc", "", true}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(holdsText(c.text, c.part), c.holds);
+    }
+}
+
+// Long texts are searched a block at a time: the part at every place of one,
+// and false starts that share its first and last characters.
+TEST(TextRules, HoldsTextFindsAPartAtEveryPlaceOfALongText)
+{
+    const std::string part = "File Area";
+    for (std::size_t length = part.size(); length <= 50; ++length) {
+        for (std::size_t place = 0; place + part.size() <= length; ++place) {
+            std::string text(length, 'F');
+            std::string falseStart = text;
+            text.replace(place, part.size(), part);
+            falseStart.replace(place, part.size(), "FileXArea");
+            SCOPED_TRACE(std::to_string(place) + " of " + std::to_string(length));
+            EXPECT_TRUE(holdsText(text, part));
+            EXPECT_FALSE(holdsText(falseStart, part));
+        }
+    }
 }
 
 TEST(TextRules, NegativeCountsAndStartsBelow1Fail)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Sixteen bytes compared at once in the compiler's vector type, which becomes
+// the machine's vector registers (SSE2 on x86-64, NEON on ARM): the text
+// searches look at a block per step instead of a byte.
+using ByteBlock = std::uint8_t __attribute__((vector_size(16)));
+inline constexpr std::size_t byteBlockSize = sizeof(ByteBlock);
+
+inline ByteBlock loadBlock(const char* from)
+{
+    ByteBlock block;
+    std::memcpy(&block, from, byteBlockSize);
+    return block;
+}
+
+// Each byte of the block that equals byte becomes 0xFF, every other one 0.
+inline ByteBlock bytesEqualTo(ByteBlock block, char byte)
+{
+    return block == static_cast<std::uint8_t>(byte);
+}
+
+// One bit per byte of a block of 0xFF and 0 bytes, bit i for the byte at
+// offset i.
+inline std::uint32_t bitsOfMarks(ByteBlock marks)
+{
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
+#else
+    // The top bit of each byte is gathered into the top byte of the product,
+    // byte i's landing on bit 56 + i.
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, byteBlockSize);
+    std::uint32_t bits = 0;
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t word = halves[half];
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        const auto gathered = static_cast<std::uint32_t>(((word & 0x8080808080808080) * 0x0002040810204081) >> 56);
+        bits |= gathered << (8 * half);
+    }
+    return bits;
+#endif
+}
