@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr std::string_view dot = ".";
-
 // Count the line, let the panel show it, then read it.
-const Text& readCountedLine(ConversionCounters& counters, TextFile& files, FileHandle input,
+std::string_view readCountedLine(ConversionCounters& counters, TextFile& files, FileHandle input,
                             const ScreenCall& updateProgress)
 {
     ++counters.recordsRead;
@@ -47,13 +45,12 @@ bool containsMarker(std::string_view line, const ListingType& type)
 bool isFileRecord(std::string_view line, const ListingType& type)
 {
     const int column = type.dotColumn;
-    // All four parts are taken for every line, so that a dot column of 1 or
-    // less fails on the first line whatever the line holds.
-    const bool dotAtColumn = midPart(line, column, 1) == dot;
-    const bool noDotBefore = midPart(line, column - 1, 1) != dot;
-    const bool noDotBehind = midPart(line, column + 1, 1) != dot;
-    const bool somethingBehind = !midPart(line, column + 1, 1).empty();
-    return dotAtColumn && noDotBefore && noDotBehind && somethingBehind;
+    // The character before the dot column is looked at for every line, so a
+    // dot column of 1 or less fails on the first line whatever the line holds.
+    if (column < 2)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    const auto dot = static_cast<std::size_t>(column - 1);
+    return dot + 1 < line.size() && line[dot] == '.' && line[dot - 1] != '.' && line[dot + 1] != '.';
 }
 
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
@@ -73,7 +70,7 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
     Text flagLine;
     updateProgress();
     while (!files.atEnd(pass.input)) {
-        const Text& line = readCountedLine(counters, files, pass.input, updateProgress);
+        const std::string_view line = readCountedLine(counters, files, pass.input, updateProgress);
         // The marker scan comes first; a line that is also a file record is
         // written as one, without an area block.
         const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);

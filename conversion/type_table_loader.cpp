@@ -31,12 +31,12 @@ constexpr std::size_t fieldsAfterName = numberFields.size() + 1;
 
 // The next line that is not a comment. There is no end test: a field missing
 // at the end of the file is a read past its end.
-const Text& readField(TextFile& files, FileHandle configuration)
+std::string_view readField(TextFile& files, FileHandle configuration)
 {
-    const Text* line = &files.readLine(configuration);
-    while (leftPart(*line, 1) == commentStart)
-        line = &files.readLine(configuration);
-    return *line;
+    std::string_view line = files.readLine(configuration);
+    while (leftPart(line, 1) == commentStart)
+        line = files.readLine(configuration);
+    return line;
 }
 
 // Entry `number` of the table, growing the table when the file holds more

@@ -140,9 +140,15 @@ float Console::readClock()
 {
     TimeOfDay now = platform_.timeOfDay();
     const long hundredths = ((now.hours * 60L + now.minutes) * 60L + now.seconds) * 100L + now.hundredths;
-    // A day's hundredths fit a single's 24 bits exactly, so one division in
-    // single precision gives the quotient correctly rounded.
-    return static_cast<float>(hundredths) / 100.0f;
+    // The passes read the clock for every line, far more often than it moves
+    // on, so the division is done once per reading that differs.
+    if (hundredths != clockHundredths_) {
+        clockHundredths_ = hundredths;
+        // A day's hundredths fit a single's 24 bits exactly, so one division
+        // in single precision gives the quotient correctly rounded.
+        clockSeconds_ = static_cast<float>(hundredths) / 100.0f;
+    }
+    return clockSeconds_;
 }
 
 void Console::endProgram()
@@ -166,14 +172,17 @@ std::size_t Console::writeGlyphRun(std::string_view text)
     if (screen_.cursorColumn == deferredWrapColumn)
         newLine();
     const std::size_t room = std::min(text.size(), static_cast<std::size_t>(deferredWrapColumn - screen_.cursorColumn));
-    std::size_t written = 0;
-    while (written < room && !controlCodes[static_cast<std::uint8_t>(text[written])])
-        ++written;
-    // A plain copy into the cells, which the compiler turns into block moves.
     Cell* cell = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
+    // Held in a local: the cells are bytes, which the compiler must otherwise
+    // assume may overwrite the member on every store.
     const std::uint8_t attribute = attribute_;
-    for (std::size_t offset = 0; offset < written; ++offset)
-        cell[offset] = {static_cast<std::uint8_t>(text[offset]), attribute};
+    std::size_t written = 0;
+    for (; written < room; ++written) {
+        auto character = static_cast<std::uint8_t>(text[written]);
+        if (controlCodes[character])
+            break;
+        cell[written] = {character, attribute};
+    }
     screen_.cursorColumn += static_cast<int>(written);
     return written;
 }

@@ -85,4 +85,6 @@ private:
     int background_ = 0;
     std::uint8_t attribute_ = 0x07;
     std::uint64_t revision_ = 0;
+    long clockHundredths_ = 0;
+    float clockSeconds_ = 0;
 };

@@ -68,10 +68,29 @@ void LineReader::takeLineFeedRun()
         takeOrdinaryByte();
 }
 
-const Text& LineReader::readLine()
+std::string_view LineReader::readLine()
 {
     if (!byteAhead())
         raiseFailure(ErrorCode::inputPastEnd);
+    // Most lines lie whole in the buffer and end in a CR whose next byte is
+    // there too: they are handed out where they lie.
+    const char* from = &buffer_[position_];
+    const char* const bufferEnd = buffer_.get() + count_;
+    const char* stop = nextLineFormatByte(from, bufferEnd);
+    if (stop + 1 < bufferEnd && *stop == carriageReturn) {
+        const auto length = static_cast<std::size_t>(stop - from);
+        if (length > maxTextLength)
+            raiseFailure(ErrorCode::illegalFunctionCall);
+        position_ += length + (stop[1] == lineFeed ? 2 : 1);
+        return {from, length};
+    }
+    return collectLine();
+}
+
+// The line byte by byte rule, across buffer refills, into the line's own
+// text.
+std::string_view LineReader::collectLine()
+{
     line_.clear();
     while (byteAhead()) {
         const char* from = &buffer_[position_];

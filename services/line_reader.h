@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "services/text.h"
 
@@ -10,8 +11,9 @@
 // CR directly behind a run of LFs; bytes 0 are dropped; byte 26 or the physical
 // end ends the file, after which nothing more is read.
 //
-// The file is read a buffer at a time into one buffer that is reused, and the
-// line is collected in one text that keeps its room from line to line.
+// The file is read a buffer at a time into one buffer that is reused. A line
+// that lies whole in the buffer is handed out where it lies; one that does
+// not is collected in one text that keeps its room from line to line.
 class LineReader {
 public:
     LineReader(int descriptor, std::size_t bufferSize);
@@ -19,7 +21,7 @@ public:
     // The next line, valid until the next readLine. Fails with inputPastEnd
     // when no byte is left and with illegalFunctionCall for a line longer than
     // the longest text.
-    const Text& readLine();
+    std::string_view readLine();
 
     // Whether no byte is left. Consumes nothing.
     bool atEnd();
@@ -38,6 +40,7 @@ private:
     }
     bool byteAheadRefilling();
     char nextByte() const { return buffer_[position_]; }
+    std::string_view collectLine();
     void appendToLine(const char* bytes, std::size_t count);
     void takeOrdinaryByte();
     void takeLineFeedRun();

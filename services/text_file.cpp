@@ -236,7 +236,7 @@ FileHandle TextFile::openForWriting(std::string_view name)
     return table_->add(openFileRecord(dosName, status, std::move(descriptor), std::move(writer)));
 }
 
-const Text& TextFile::readLine(FileHandle file)
+std::string_view TextFile::readLine(FileHandle file)
 {
     return linesOf<LineReader>(table_->at(file)).readLine();
 }

@@ -37,7 +37,7 @@ public:
 
     // The next line. The text stays valid until the next readLine of the same
     // file or its close. Fails with inputPastEnd when no byte is left.
-    const Text& readLine(FileHandle file);
+    std::string_view readLine(FileHandle file);
 
     // Whether the next readLine would find no byte. Consumes nothing.
     bool atEnd(FileHandle file);

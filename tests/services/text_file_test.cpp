@@ -113,7 +113,7 @@ protected:
         std::vector<Text> lines;
         while (!files.atEnd(file)) {
             EXPECT_FALSE(files.atEnd(file)) << "atEnd consumed a byte";
-            lines.push_back(files.readLine(file));
+            lines.emplace_back(files.readLine(file));
         }
         EXPECT_EQ(failureOf([&] { files.readLine(file); }), ErrorCode::inputPastEnd);
         files.closeFile(file);
@@ -196,7 +196,7 @@ TEST_F(TextFileTest, TheReadFormDoesNotDependOnTheBufferSize)
             LineReader reader(descriptor, bufferSize);
             std::vector<Text> lines;
             while (!reader.atEnd())
-                lines.push_back(reader.readLine());
+                lines.emplace_back(reader.readLine());
             ::close(descriptor);
             EXPECT_EQ(lines, c.lines) << bufferSize << ": " << testing::PrintToString(std::string(c.bytes));
         }
@@ -283,7 +283,7 @@ TEST_F(TextFileTest, EachOpenFileKeepsItsOwnLineInHand)
     dir.write("ONE.TXT", "first\r\nsecond\r\n");
     FileHandle one = files.openForReading("ONE.TXT");
     FileHandle again = files.openForReading("one.txt");
-    const Text& line = files.readLine(one);
+    const std::string_view line = files.readLine(one);
     EXPECT_EQ(files.readLine(again), "first");
     EXPECT_EQ(files.readLine(again), "second");
     EXPECT_EQ(line, "first");
