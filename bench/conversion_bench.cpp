@@ -1,11 +1,17 @@
-// The cost of a whole conversion: the area count, the extraction and the
-// reformatting of a generated listing, with the real progress panel drawn on
-// the console model once per line read, as the program runs them.
+// The per-line path of a conversion: the area count, the extraction and the
+// reformatting of a generated standard listing (type 1 of examples/ZORLX.CFG),
+// each pass on its own and the three together, with the real progress panel
+// drawn on the console model once per line read, as the program runs them.
+// The listing is written once and read once beforehand, so that it sits in the
+// page cache. The counter per_line_read is the time per line read (listing and
+// intermediate-file lines alike).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include <stdlib.h>
@@ -13,6 +19,7 @@
 #include "conversion/listing_passes.h"
 #include "conversion/reformat_pass.h"
 #include "cycle/progress_panel.h"
+#include "listing_generator.h"
 #include "services/console.h"
 #include "services/text_file.h"
 #include "silent_platform.h"
@@ -21,57 +28,167 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A listing of the given number of lines: an area header every 50 lines, a
-// junk line every 10, file records in between.
-void writeListing(const fs::path& path, long lines)
-{
-    std::FILE* listing = std::fopen(path.c_str(), "wb");
-    for (long line = 0; line < lines; ++line) {
-        if (line % 50 == 0)
-            std::fprintf(listing, "  File Area %ld : Utilities\r\n", line / 50);
-        else if (line % 10 == 0)
-            std::fprintf(listing, "----------------------------------------\r\n");
-        else
-            std::fprintf(listing, " FILE%04ld.ZIP   12345  01-02-94  A utility number %ld\r\n", line % 10000, line);
+constexpr std::uint64_t listingBytes = 20'000'000;
+constexpr std::uint64_t listingSeed = 1;
+
+// The generated listing in a folder of its own, removed at exit.
+class CachedListing {
+public:
+    CachedListing()
+    {
+        std::string pattern = (fs::temp_directory_path() / "zorlx-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        folder_ = pattern;
+        std::FILE* out = std::fopen(path().c_str(), "wb");
+        if (out == nullptr || !writeListing(out, ListingLayout::standard, listingBytes, listingSeed) ||
+            std::fclose(out) != 0)
+            std::abort();
+        std::ifstream in(path(), std::ios::binary);
+        std::string block(1 << 20, '\0');
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
     }
-    std::fclose(listing);
+    ~CachedListing() { fs::remove_all(folder_); }
+
+    fs::path path() const { return folder_ / "FILES.LST"; }
+    fs::path intermediate() const { return folder_ / "FILES.TMP"; }
+
+private:
+    fs::path folder_;
+};
+
+const CachedListing& cachedListing()
+{
+    static const CachedListing listing;
+    return listing;
 }
 
-ListingType benchType()
+// Everything the passes work on, as the main cycle holds it once the type is
+// chosen: the listing open as the pass input, the intermediate file created.
+class Conversion {
+public:
+    Conversion()
+    {
+        cycle_.enteredPath = cachedListing().path().string();
+        cycle_.companionName = cachedListing().intermediate().string();
+        pass_ = {files_.openForReading(cycle_.enteredPath), files_.openForWriting(cycle_.companionName)};
+    }
+
+    void countAreas() { ::countAreas(type_, counters_, files_, pass_, cycle_.enteredPath, progress_); }
+    void extractRecords() { ::extractRecords(type_, counters_, files_, pass_, progress_); }
+    void reformatListing() { ::reformatListing(type_, counters_, files_, cycle_, progress_); }
+
+    // Close the files the area count leaves open.
+    void closePassFiles()
+    {
+        files_.closeFile(pass_.input);
+        files_.closeFile(pass_.output);
+    }
+
+    // Delete the intermediate file when the reformatting pass is left out.
+    void discardIntermediate() { files_.deleteFile(cycle_.companionName); }
+
+    std::int64_t linesRead() const { return counters_.recordsRead; }
+
+private:
+    SilentPlatform platform_;
+    Console console_{platform_};
+    TextFile files_;
+    const ListingType type_{"Standard listing", 10, 2, 34, 9, "File Area"};
+    CycleState cycle_;
+    ConversionCounters counters_;
+    ProgressPanel panel_;
+    const ScreenCall showShutdownScreen_ = [] { std::exit(0); };
+    const ScreenCall progress_ = [this] { updateProgress(console_, counters_, cycle_, panel_, showShutdownScreen_); };
+    PassFiles pass_;
+};
+
+void reportLines(benchmark::State& state, std::int64_t lines)
 {
-    return {"Bench", 10, 2, 16, 9, "File Area"};
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["per_line_read"] =
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+}
+
+void BM_AreaCount(benchmark::State& state)
+{
+    std::int64_t lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto conversion = std::make_unique<Conversion>();
+        state.ResumeTiming();
+        conversion->countAreas();
+        state.PauseTiming();
+        lines = conversion->linesRead();
+        conversion->closePassFiles();
+        conversion->discardIntermediate();
+        conversion.reset();
+        state.ResumeTiming();
+    }
+    reportLines(state, lines);
+}
+
+void BM_Extraction(benchmark::State& state)
+{
+    std::int64_t lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto conversion = std::make_unique<Conversion>();
+        conversion->countAreas();
+        const std::int64_t before = conversion->linesRead();
+        state.ResumeTiming();
+        conversion->extractRecords();
+        state.PauseTiming();
+        lines = conversion->linesRead() - before;
+        conversion->discardIntermediate();
+        conversion.reset();
+        state.ResumeTiming();
+    }
+    reportLines(state, lines);
+}
+
+void BM_Reformatting(benchmark::State& state)
+{
+    std::int64_t lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto conversion = std::make_unique<Conversion>();
+        conversion->countAreas();
+        conversion->extractRecords();
+        const std::int64_t before = conversion->linesRead();
+        state.ResumeTiming();
+        conversion->reformatListing();
+        state.PauseTiming();
+        lines = conversion->linesRead() - before;
+        conversion.reset();
+        state.ResumeTiming();
+    }
+    reportLines(state, lines);
 }
 
 void BM_WholeConversion(benchmark::State& state)
 {
-    const long lines = state.range(0);
-    std::string folder = (fs::temp_directory_path() / "zorlx-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
-        std::abort();
-    const fs::path listing = fs::path(folder) / "FILES.LST";
-    writeListing(listing, lines);
-
-    SilentPlatform platform;
-    Console console(platform);
-    TextFile files;
-    const ListingType type = benchType();
+    std::int64_t lines = 0;
     for (auto _ : state) {
-        CycleState cycle;
-        cycle.enteredPath = listing.string();
-        cycle.companionName = (fs::path(folder) / "FILES.TMP").string();
-        ConversionCounters counters;
-        ProgressPanel panel;
-        const ScreenCall showShutdownScreen = [] { std::exit(0); };
-        const ScreenCall progress = [&] { updateProgress(console, counters, cycle, panel, showShutdownScreen); };
-        PassFiles pass{files.openForReading(cycle.enteredPath), files.openForWriting(cycle.companionName)};
-        countAreas(type, counters, files, pass, cycle.enteredPath, progress);
-        extractRecords(type, counters, files, pass, progress);
-        reformatListing(type, counters, files, cycle, progress);
-        benchmark::DoNotOptimize(counters.recordsRead);
+        state.PauseTiming();
+        auto conversion = std::make_unique<Conversion>();
+        state.ResumeTiming();
+        conversion->countAreas();
+        conversion->extractRecords();
+        conversion->reformatListing();
+        state.PauseTiming();
+        lines = conversion->linesRead();
+        conversion.reset();
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * lines);
-    fs::remove_all(folder);
+    reportLines(state, lines);
 }
-BENCHMARK(BM_WholeConversion)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_AreaCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extraction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reformatting)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeConversion)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -79,7 +79,7 @@ void roundToKeptDigits(DecimalDigits& value, int kept)
     }
     if (roundUp && position < 0) {
         // All kept digits were 9: the value became 10^kept of the old unit.
-        value.digits = "1";
+        value.digits.assign(1, '1');
         value.exponent += kept;
     } else if (roundUp) {
         ++value.digits[position];
@@ -94,7 +94,9 @@ std::string fixedNotation(const DecimalDigits& value)
     const auto count = static_cast<int>(value.digits.size());
     const int wholeDigits = count + value.exponent;
     if (wholeDigits <= 0) {
-        return "." + std::string(-wholeDigits, '0') + value.digits;
+        std::string text(1, '.');
+        text.append(static_cast<std::size_t>(-wholeDigits), '0');
+        return text + value.digits;
     }
     if (wholeDigits >= count) {
         return value.digits + std::string(wholeDigits - count, '0');
@@ -107,7 +109,8 @@ std::string exponentNotation(const DecimalDigits& value, char letter)
 {
     std::string text{value.digits[0]};
     if (value.digits.size() > 1) {
-        text += "." + value.digits.substr(1);
+        text += '.';
+        text.append(value.digits, 1);
     }
     const int power = value.exponent + static_cast<int>(value.digits.size()) - 1;
     char exponent[16];

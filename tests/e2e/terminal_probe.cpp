@@ -84,8 +84,11 @@ void showControlText(Console& console)
 std::string codesOf(const Text& key)
 {
     std::string codes;
-    for (char byte : key)
-        codes += (codes.empty() ? "" : ",") + std::to_string(static_cast<std::uint8_t>(byte));
+    for (char byte : key) {
+        if (!codes.empty())
+            codes += ',';
+        codes += std::to_string(static_cast<std::uint8_t>(byte));
+    }
     return codes;
 }
 
