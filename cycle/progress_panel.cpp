@@ -99,38 +99,117 @@ PanelFrame frameOf(Console& console, const ConversionCounters& counters, const C
 }
 
 // Row 1, in the colour the panel starts with.
-void writeCaption(Console& console, const PanelFrame& frame, ProgressPanel&)
+void writeCaption(Console& console, const PanelFrame& frame, ProgressPanel&, const PanelFrame*)
 {
     console.writeText(frame.compiling ? compilingCaption : countingCaption, LineEnd::follows);
 }
 
-// Row 2. The first piece goes out in the colour the previous row left.
-void writeCounts(Console& console, const PanelFrame& frame, ProgressPanel&)
+// Row 2, piece by piece; the first goes out in the colour the previous row
+// left, every other one after its own colour is set.
+constexpr int colourInForce = -1;
+using Counts = std::array<std::int64_t, 3>;
+using CountPieces = std::array<ColouredPiece, 10>;
+// Where the counts stand among the pieces.
+constexpr std::array<std::size_t, 3> countPlaces{1, 4, 8};
+
+Counts countsOf(const PanelFrame& frame)
 {
-    const Text readText = numberText(frame.shownRecordsRead);
-    const Text areasText = numberText(frame.areasFound);
-    const Text convertedText = numberText(frame.shownRecordsConverted);
-    const std::array<ColouredPiece, 8> pieces{{
-        {14, trimLeading(readText)},
+    return {frame.shownRecordsRead, frame.areasFound, frame.shownRecordsConverted};
+}
+
+// The counts' texts, made again only for a count that changed since the
+// drawing the remembered texts were made for.
+CountTexts countTextsOf(const PanelFrame& frame, const PanelMemo& memo)
+{
+    const Counts counts = countsOf(frame);
+    const std::optional<Counts> drawn = memo.drawnFrame ? std::optional(countsOf(*memo.drawnFrame)) : std::nullopt;
+    CountTexts texts;
+    for (std::size_t index = 0; index < counts.size(); ++index)
+        texts[index] = drawn && (*drawn)[index] == counts[index] ? memo.drawnCounts[index] : numberText(counts[index]);
+    return texts;
+}
+
+CountPieces countPiecesOf(const CountTexts& counts)
+{
+    return {{
+        {colourInForce, "Reading record #"},
+        {14, trimLeading(counts[0])},
         {13, " * "},
         {15, "Found "},
-        {14, trimLeading(areasText)},
+        {14, trimLeading(counts[1])},
         {15, " file areas"},
         {13, " * "},
         {15, "Record #"},
-        {14, trimLeading(convertedText)},
+        {14, trimLeading(counts[2])},
+        {15, " finished."},
     }};
-    console.writeText("Reading record #");
-    for (const ColouredPiece& piece : pieces) {
-        console.setColour(piece.colour);
-        console.writeText(piece.text);
+}
+
+// Whether the row puts every piece on the cells where the row of the
+// previous counts put it: it fits on one screen row and each count keeps its
+// length.
+bool sameCountCells(const CountPieces& pieces, const CountTexts& previousCounts)
+{
+    std::size_t length = 0;
+    for (const ColouredPiece& piece : pieces)
+        length += piece.text.size();
+    for (std::size_t count = 0; count < countPlaces.size(); ++count)
+        if (pieces[countPlaces[count]].text.size() != trimLeading(previousCounts[count]).size())
+            return false;
+    return length <= screenColumns;
+}
+
+// Rewrite only the counts that changed, in their places, when every piece
+// lands where it did and the cells hold the row as drawn before: the other
+// pieces would be written over themselves. Mostly one count is all that
+// changes.
+bool rewriteChangedCounts(Console& console, const CountPieces& pieces, const PanelFrame& frame,
+                          const PanelFrame& previous, const CountTexts& previousCounts)
+{
+    if (frame.startAttribute != previous.startAttribute || !sameCountCells(pieces, previousCounts))
+        return false;
+    const Counts counts = countsOf(frame);
+    const Counts previousValues = countsOf(previous);
+    const int row = console.cursorRow();
+    int column = 1;
+    for (std::size_t index = 0, count = 0; index < pieces.size(); ++index) {
+        const bool isCount = count < countPlaces.size() && index == countPlaces[count];
+        if (isCount && counts[count] != previousValues[count]) {
+            console.placeCursor(row, column);
+            console.setColour(pieces[index].colour);
+            console.writeText(pieces[index].text);
+        }
+        count += isCount ? 1 : 0;
+        column += static_cast<int>(pieces[index].text.size());
     }
-    console.setColour(15);
-    console.writeText(" finished.", LineEnd::follows);
+    // Where the row's line end leaves the cursor, in the colour of its last
+    // piece.
+    console.placeCursor(row + 1, 1);
+    console.setColour(pieces.back().colour);
+    return true;
+}
+
+void writeCountPieces(Console& console, const CountPieces& pieces)
+{
+    for (const ColouredPiece& piece : pieces) {
+        if (piece.colour != colourInForce)
+            console.setColour(piece.colour);
+        console.writeText(piece.text, &piece == &pieces.back() ? LineEnd::follows : LineEnd::none);
+    }
+}
+
+void writeCounts(Console& console, const PanelFrame& frame, ProgressPanel& panel, const PanelFrame* previous)
+{
+    PanelMemo& memo = panel.memo;
+    const CountTexts counts = countTextsOf(frame, memo);
+    const CountPieces pieces = countPiecesOf(counts);
+    if (previous == nullptr || !rewriteChangedCounts(console, pieces, frame, *previous, memo.drawnCounts))
+        writeCountPieces(console, pieces);
+    memo.drawnCounts = counts;
 }
 
 // Row 3.
-void writeElapsedTime(Console& console, const PanelFrame& frame, ProgressPanel&)
+void writeElapsedTime(Console& console, const PanelFrame& frame, ProgressPanel&, const PanelFrame*)
 {
     console.setColour(15);
     console.writeText("Elapsed Time:");
@@ -153,7 +232,7 @@ void eraseNotAvailableOnce(Console& console, ProgressPanel& panel)
 
 // Row 4: nothing is blanked first, so a shorter bar leaves the cells of a
 // longer one standing.
-void writeBar(Console& console, const PanelFrame&, ProgressPanel& panel)
+void writeBar(Console& console, const PanelFrame&, ProgressPanel& panel, const PanelFrame*)
 {
     console.setColour(4);
     console.writeText("0%");
@@ -189,7 +268,7 @@ std::array<bool, 4> rowsShowingTheSame(const PanelFrame& a, const PanelFrame& b)
 // Each panel row is written from column 1 of a fresh row up to a line end,
 // without setting a colour it does not write in, so what it leaves follows
 // from the row it starts on and the parts of the frame it shows.
-using RowWriter = void (*)(Console&, const PanelFrame&, ProgressPanel&);
+using RowWriter = void (*)(Console&, const PanelFrame&, ProgressPanel&, const PanelFrame* drawnHere);
 constexpr std::array<RowWriter, 4> rowWriters{writeCaption, writeCounts, writeElapsedTime, writeBar};
 
 // Nothing but the panel has written since its last drawing.
@@ -201,26 +280,29 @@ bool screenAsDrawn(const Console& console, const ProgressPanel& panel)
 // Rewriting a row that starts where it did last time and shows the same
 // would change no cell, since the rows never write over one another: it is
 // passed over, and the cursor is placed where it would have left it only
-// when something is written next. This keeps the update cheap enough to run
-// for every line read: mostly only the counts change.
+// when something is written next. A row written where it was drawn before is
+// told the frame it showed, so that it can write only what changed. This
+// keeps the update cheap enough to run for every line read: mostly only a
+// count changes.
 void drawFrame(Console& console, const PanelFrame& frame, ProgressPanel& panel)
 {
     PanelMemo& memo = panel.memo;
-    const std::array<bool, 4> showsTheSame =
-        screenAsDrawn(console, panel) ? rowsShowingTheSame(frame, *memo.drawnFrame) : std::array<bool, 4>{};
+    const bool asDrawn = screenAsDrawn(console, panel);
+    const std::array<bool, 4> showsTheSame = asDrawn ? rowsShowingTheSame(frame, *memo.drawnFrame) : std::array<bool, 4>{};
     std::array<int, 5> rowStarts{};
     int row = 1;
     bool cursorPlaced = false;
     for (std::size_t index = 0; index < rowWriters.size(); ++index) {
         rowStarts[index] = row;
-        if (showsTheSame[index] && row == memo.drawnRowStarts[index]) {
+        const bool drawnHere = asDrawn && row == memo.drawnRowStarts[index];
+        if (drawnHere && showsTheSame[index]) {
             row = memo.drawnRowStarts[index + 1];
             cursorPlaced = false;
             continue;
         }
         if (!cursorPlaced)
             console.placeCursor(row, 1);
-        rowWriters[index](console, frame, panel);
+        rowWriters[index](console, frame, panel, drawnHere ? &*memo.drawnFrame : nullptr);
         row = console.cursorRow();
         cursorPlaced = true;
     }

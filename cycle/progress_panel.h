@@ -39,6 +39,9 @@ struct ElapsedReading {
     std::int32_t seconds = 0;
 };
 
+// The text forms of the three counts on row 2.
+using CountTexts = std::array<Text, 3>;
+
 // What the panel remembers only to save work; none of it changes what is
 // drawn.
 struct PanelMemo {
@@ -46,10 +49,11 @@ struct PanelMemo {
     std::optional<ElapsedReading> elapsed;
     // What percentText was last cut from.
     std::optional<PercentSource> percentSource;
-    // The frame last drawn, the row each of the four panel rows started on
-    // then (and the row the cursor went on to), and the console's revision
-    // right after it.
+    // The frame last drawn, the texts of its counts, the row each of the four
+    // panel rows started on then (and the row the cursor went on to), and the
+    // console's revision right after it.
     std::optional<PanelFrame> drawnFrame;
+    CountTexts drawnCounts;
     std::array<int, 5> drawnRowStarts{};
     std::uint64_t revisionAfterDrawing = 0;
 };
