@@ -1,0 +1,121 @@
+#include "cycle/panel_counts_row.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "services/number_text.h"
+#include "services/text_rules.h"
+
+namespace {
+
+struct ColouredPiece {
+    int colour;
+    std::string_view text;
+};
+
+// The row piece by piece; the first goes out in the colour the previous row
+// left, every other one after its own colour is set.
+constexpr int colourInForce = -1;
+using Counts = std::array<std::int64_t, 3>;
+using CountPieces = std::array<ColouredPiece, 10>;
+// Where the counts stand among the pieces.
+constexpr std::array<std::size_t, 3> countPlaces{1, 4, 8};
+
+Counts countsOf(const PanelFrame& frame)
+{
+    return {frame.shownRecordsRead, frame.areasFound, frame.shownRecordsConverted};
+}
+
+// The counts' texts, made again only for a count that changed since the
+// drawing the remembered texts were made for.
+CountTexts countTextsOf(const PanelFrame& frame, const PanelMemo& memo)
+{
+    const Counts counts = countsOf(frame);
+    const std::optional<Counts> drawn = memo.drawnFrame ? std::optional(countsOf(*memo.drawnFrame)) : std::nullopt;
+    CountTexts texts;
+    for (std::size_t index = 0; index < counts.size(); ++index)
+        texts[index] = drawn && (*drawn)[index] == counts[index] ? memo.drawnCounts[index] : numberText(counts[index]);
+    return texts;
+}
+
+CountPieces countPiecesOf(const CountTexts& counts)
+{
+    return {{
+        {colourInForce, "Reading record #"},
+        {14, trimLeading(counts[0])},
+        {13, " * "},
+        {15, "Found "},
+        {14, trimLeading(counts[1])},
+        {15, " file areas"},
+        {13, " * "},
+        {15, "Record #"},
+        {14, trimLeading(counts[2])},
+        {15, " finished."},
+    }};
+}
+
+// Whether the row puts every piece on the cells where the row of the
+// previous counts put it: it fits on one screen row and each count keeps its
+// length.
+bool sameCountCells(const CountPieces& pieces, const CountTexts& previousCounts)
+{
+    std::size_t length = 0;
+    for (const ColouredPiece& piece : pieces)
+        length += piece.text.size();
+    for (std::size_t count = 0; count < countPlaces.size(); ++count)
+        if (pieces[countPlaces[count]].text.size() != trimLeading(previousCounts[count]).size())
+            return false;
+    return length <= screenColumns;
+}
+
+// Rewrite only the counts that changed, in their places, when every piece
+// lands where it did and the cells hold the row as drawn before: the other
+// pieces would be written over themselves. Mostly one count is all that
+// changes.
+bool rewriteChangedCounts(Console& console, const CountPieces& pieces, const PanelFrame& frame,
+                          const PanelFrame& previous, const CountTexts& previousCounts)
+{
+    if (frame.startAttribute != previous.startAttribute || !sameCountCells(pieces, previousCounts))
+        return false;
+    const Counts counts = countsOf(frame);
+    const Counts previousValues = countsOf(previous);
+    const int row = console.cursorRow();
+    int column = 1;
+    for (std::size_t index = 0, count = 0; index < pieces.size(); ++index) {
+        const bool isCount = count < countPlaces.size() && index == countPlaces[count];
+        if (isCount && counts[count] != previousValues[count]) {
+            console.placeCursor(row, column);
+            console.setColour(pieces[index].colour);
+            console.writeText(pieces[index].text);
+        }
+        count += isCount ? 1 : 0;
+        column += static_cast<int>(pieces[index].text.size());
+    }
+    // Where the row's line end leaves the cursor, in the colour of its last
+    // piece.
+    console.placeCursor(row + 1, 1);
+    console.setColour(pieces.back().colour);
+    return true;
+}
+
+void writeCountPieces(Console& console, const CountPieces& pieces)
+{
+    for (const ColouredPiece& piece : pieces) {
+        if (piece.colour != colourInForce)
+            console.setColour(piece.colour);
+        console.writeText(piece.text, &piece == &pieces.back() ? LineEnd::follows : LineEnd::none);
+    }
+}
+
+} // namespace
+
+void writeCountsRow(Console& console, const PanelFrame& frame, PanelMemo& memo, const PanelFrame* previous)
+{
+    const CountTexts counts = countTextsOf(frame, memo);
+    const CountPieces pieces = countPiecesOf(counts);
+    if (previous == nullptr || !rewriteChangedCounts(console, pieces, frame, *previous, memo.drawnCounts))
+        writeCountPieces(console, pieces);
+    memo.drawnCounts = counts;
+}
