@@ -13,14 +13,19 @@ constexpr std::string_view escapeKey = "\x1b";
 
 // Recompute the ratio once area blocks are being done. Until then, and
 // whenever there is no total to divide by, it keeps its value.
-void updateRatio(ConversionCounters& counters)
+void updateRatio(ConversionCounters& counters, PanelMemo& memo)
 {
     if (counters.areasDone == 0 || counters.progressTotal == 0)
         return;
-    // Rounded twice, through double, and still the single nearest to the
-    // quotient for any total below 2^29.
-    counters.progressRatio =
-        static_cast<float>(static_cast<double>(counters.areasDone) / static_cast<double>(counters.progressTotal));
+    const bool known = memo.ratio && memo.ratio->areasDone == counters.areasDone &&
+                       memo.ratio->progressTotal == counters.progressTotal;
+    if (!known) {
+        // Rounded twice, through double, and still the single nearest to the
+        // quotient for any total below 2^29.
+        const double quotient = static_cast<double>(counters.areasDone) / static_cast<double>(counters.progressTotal);
+        memo.ratio = RatioReading{counters.areasDone, counters.progressTotal, static_cast<float>(quotient)};
+    }
+    counters.progressRatio = memo.ratio->ratio;
 }
 
 // Cut the percentage out of the ratio's text form: the first two digits
@@ -89,7 +94,7 @@ PanelFrame frameOf(Console& console, const ConversionCounters& counters, const C
 void updateProgress(Console& console, ConversionCounters& counters, const CycleState& state, ProgressPanel& panel,
                     const ScreenCall& showShutdownScreen)
 {
-    updateRatio(counters);
+    updateRatio(counters, panel.memo);
     updatePercentText(percentSourceOf(counters), panel);
     copyWhenTens(counters.recordsRead, counters.shownRecordsRead);
     copyWhenTens(counters.recordsConverted, counters.shownRecordsConverted);

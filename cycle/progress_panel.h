@@ -32,6 +32,13 @@ struct PanelFrame {
     bool operator==(const PanelFrame&) const = default;
 };
 
+// The ratio of a count of area blocks done to a total.
+struct RatioReading {
+    float areasDone = 0;
+    std::int64_t progressTotal = 0;
+    float ratio = 0;
+};
+
 // The whole seconds from a start time to a clock reading.
 struct ElapsedReading {
     float startTime = 0;
@@ -45,8 +52,10 @@ using CountTexts = std::array<Text, 3>;
 // What the panel remembers only to save work; none of it changes what is
 // drawn.
 struct PanelMemo {
-    // The clock moves on by a tick far less often than a line is read.
+    // The clock moves on by a tick, and an area block is done, far less
+    // often than a line is read.
     std::optional<ElapsedReading> elapsed;
+    std::optional<RatioReading> ratio;
     // What percentText was last cut from.
     std::optional<PercentSource> percentSource;
     // The frame last drawn, the texts of its counts, the row each of the four
