@@ -140,8 +140,8 @@ float Console::readClock()
 {
     TimeOfDay now = platform_.timeOfDay();
     const long hundredths = ((now.hours * 60L + now.minutes) * 60L + now.seconds) * 100L + now.hundredths;
-    // The passes read the clock for every line, far more often than it moves
-    // on, so the division is done once per reading that differs.
+    // The clock may be read far more often than it moves on, so the division
+    // is done once per reading that differs.
     if (hundredths != clockHundredths_) {
         clockHundredths_ = hundredths;
         // A day's hundredths fit a single's 24 bits exactly, so one division

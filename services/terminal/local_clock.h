@@ -4,10 +4,10 @@
 
 #include "services/console_platform.h"
 
-// The local time of day, to hundredths. The passes read the clock once per
-// line; turning the system's seconds into local time costs far more than
-// reading them and gives the same answer all through a second, so it is done
-// once per second.
+// The local time of day, to hundredths. The clock may be read many thousand
+// times a second; turning the system's seconds into local time costs far
+// more than reading them and gives the same answer all through a second, so
+// it is done once per second.
 class LocalClock {
 public:
     TimeOfDay now();
