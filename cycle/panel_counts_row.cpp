@@ -28,16 +28,23 @@ Counts countsOf(const PanelFrame& frame)
     return {frame.shownRecordsRead, frame.areasFound, frame.shownRecordsConverted};
 }
 
-// The counts' texts, made again only for a count that changed since the
-// drawing the remembered texts were made for.
-CountTexts countTextsOf(const PanelFrame& frame, const PanelMemo& memo)
+using CountLengths = std::array<std::size_t, 3>;
+
+// Bring the remembered texts of the counts to the frame's counts, making a
+// text again only for a count that changed since the drawing they were made
+// for.
+void updateCountTexts(const PanelFrame& frame, PanelMemo& memo)
 {
     const Counts counts = countsOf(frame);
     const std::optional<Counts> drawn = memo.drawnFrame ? std::optional(countsOf(*memo.drawnFrame)) : std::nullopt;
-    CountTexts texts;
     for (std::size_t index = 0; index < counts.size(); ++index)
-        texts[index] = drawn && (*drawn)[index] == counts[index] ? memo.drawnCounts[index] : numberText(counts[index]);
-    return texts;
+        if (!drawn || (*drawn)[index] != counts[index])
+            memo.drawnCounts[index] = numberText(counts[index]);
+}
+
+CountLengths shownLengths(const CountTexts& counts)
+{
+    return {trimLeading(counts[0]).size(), trimLeading(counts[1]).size(), trimLeading(counts[2]).size()};
 }
 
 CountPieces countPiecesOf(const CountTexts& counts)
@@ -59,13 +66,13 @@ CountPieces countPiecesOf(const CountTexts& counts)
 // Whether the row puts every piece on the cells where the row of the
 // previous counts put it: it fits on one screen row and each count keeps its
 // length.
-bool sameCountCells(const CountPieces& pieces, const CountTexts& previousCounts)
+bool sameCountCells(const CountPieces& pieces, const CountLengths& previousLengths)
 {
     std::size_t length = 0;
     for (const ColouredPiece& piece : pieces)
         length += piece.text.size();
     for (std::size_t count = 0; count < countPlaces.size(); ++count)
-        if (pieces[countPlaces[count]].text.size() != trimLeading(previousCounts[count]).size())
+        if (pieces[countPlaces[count]].text.size() != previousLengths[count])
             return false;
     return length <= screenColumns;
 }
@@ -75,9 +82,9 @@ bool sameCountCells(const CountPieces& pieces, const CountTexts& previousCounts)
 // pieces would be written over themselves. Mostly one count is all that
 // changes.
 bool rewriteChangedCounts(Console& console, const CountPieces& pieces, const PanelFrame& frame,
-                          const PanelFrame& previous, const CountTexts& previousCounts)
+                          const PanelFrame& previous, const CountLengths& previousLengths)
 {
-    if (frame.startAttribute != previous.startAttribute || !sameCountCells(pieces, previousCounts))
+    if (frame.startAttribute != previous.startAttribute || !sameCountCells(pieces, previousLengths))
         return false;
     const Counts counts = countsOf(frame);
     const Counts previousValues = countsOf(previous);
@@ -113,9 +120,9 @@ void writeCountPieces(Console& console, const CountPieces& pieces)
 
 void writeCountsRow(Console& console, const PanelFrame& frame, PanelMemo& memo, const PanelFrame* previous)
 {
-    const CountTexts counts = countTextsOf(frame, memo);
-    const CountPieces pieces = countPiecesOf(counts);
-    if (previous == nullptr || !rewriteChangedCounts(console, pieces, frame, *previous, memo.drawnCounts))
+    const CountLengths previousLengths = shownLengths(memo.drawnCounts);
+    updateCountTexts(frame, memo);
+    const CountPieces pieces = countPiecesOf(memo.drawnCounts);
+    if (previous == nullptr || !rewriteChangedCounts(console, pieces, frame, *previous, previousLengths))
         writeCountPieces(console, pieces);
-    memo.drawnCounts = counts;
 }
