@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -112,78 +113,54 @@ void reportLines(benchmark::State& state, std::int64_t lines)
                                                                    benchmark::Counter::kInvert);
 }
 
-void BM_AreaCount(benchmark::State& state)
+using Step = void (Conversion::*)();
+using Steps = std::initializer_list<Step>;
+
+void run(Conversion& conversion, Steps steps)
+{
+    for (Step step : steps)
+        (conversion.*step)();
+}
+
+// Time the timed steps of a fresh conversion; the steps before and after
+// them run untimed. Reports the lines the timed steps read.
+void timeSteps(benchmark::State& state, Steps before, Steps timed, Steps after)
 {
     std::int64_t lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto conversion = std::make_unique<Conversion>();
+        run(*conversion, before);
+        const std::int64_t linesBefore = conversion->linesRead();
         state.ResumeTiming();
-        conversion->countAreas();
+        run(*conversion, timed);
         state.PauseTiming();
-        lines = conversion->linesRead();
-        conversion->closePassFiles();
-        conversion->discardIntermediate();
+        lines = conversion->linesRead() - linesBefore;
+        run(*conversion, after);
         conversion.reset();
         state.ResumeTiming();
     }
     reportLines(state, lines);
+}
+
+void BM_AreaCount(benchmark::State& state)
+{
+    timeSteps(state, {}, {&Conversion::countAreas}, {&Conversion::closePassFiles, &Conversion::discardIntermediate});
 }
 
 void BM_Extraction(benchmark::State& state)
 {
-    std::int64_t lines = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto conversion = std::make_unique<Conversion>();
-        conversion->countAreas();
-        const std::int64_t before = conversion->linesRead();
-        state.ResumeTiming();
-        conversion->extractRecords();
-        state.PauseTiming();
-        lines = conversion->linesRead() - before;
-        conversion->discardIntermediate();
-        conversion.reset();
-        state.ResumeTiming();
-    }
-    reportLines(state, lines);
+    timeSteps(state, {&Conversion::countAreas}, {&Conversion::extractRecords}, {&Conversion::discardIntermediate});
 }
 
 void BM_Reformatting(benchmark::State& state)
 {
-    std::int64_t lines = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto conversion = std::make_unique<Conversion>();
-        conversion->countAreas();
-        conversion->extractRecords();
-        const std::int64_t before = conversion->linesRead();
-        state.ResumeTiming();
-        conversion->reformatListing();
-        state.PauseTiming();
-        lines = conversion->linesRead() - before;
-        conversion.reset();
-        state.ResumeTiming();
-    }
-    reportLines(state, lines);
+    timeSteps(state, {&Conversion::countAreas, &Conversion::extractRecords}, {&Conversion::reformatListing}, {});
 }
 
 void BM_WholeConversion(benchmark::State& state)
 {
-    std::int64_t lines = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto conversion = std::make_unique<Conversion>();
-        state.ResumeTiming();
-        conversion->countAreas();
-        conversion->extractRecords();
-        conversion->reformatListing();
-        state.PauseTiming();
-        lines = conversion->linesRead();
-        conversion.reset();
-        state.ResumeTiming();
-    }
-    reportLines(state, lines);
+    timeSteps(state, {}, {&Conversion::countAreas, &Conversion::extractRecords, &Conversion::reformatListing}, {});
 }
 
 BENCHMARK(BM_AreaCount)->Unit(benchmark::kMillisecond);
