@@ -76,8 +76,8 @@ std::int32_t secondsSinceStart(Console& console, const CycleState& state, PanelM
     return memo.elapsed->seconds;
 }
 
-PanelFrame frameOf(Console& console, const ConversionCounters& counters, const CycleState& state,
-                   ProgressPanel& panel)
+PanelFrame frameOf(Console& console, const ConversionCounters& counters, const PercentSource& percent,
+                   const CycleState& state, ProgressPanel& panel)
 {
     return {console.attribute(),
             counters.areasDone != 0,
@@ -85,7 +85,7 @@ PanelFrame frameOf(Console& console, const ConversionCounters& counters, const C
             counters.areasFound,
             counters.shownRecordsConverted,
             secondsSinceStart(console, state, panel.memo),
-            percentSourceOf(counters),
+            percent,
             panel.notAvailableErased};
 }
 
@@ -95,7 +95,8 @@ void updateProgress(Console& console, ConversionCounters& counters, const CycleS
                     const ScreenCall& showShutdownScreen)
 {
     updateRatio(counters, panel.memo);
-    updatePercentText(percentSourceOf(counters), panel);
+    const PercentSource percent = percentSourceOf(counters);
+    updatePercentText(percent, panel);
     copyWhenTens(counters.recordsRead, counters.shownRecordsRead);
     copyWhenTens(counters.recordsConverted, counters.shownRecordsConverted);
 
@@ -106,5 +107,5 @@ void updateProgress(Console& console, ConversionCounters& counters, const CycleS
         return;
     }
 
-    drawPanel(console, frameOf(console, counters, state, panel), panel);
+    drawPanel(console, frameOf(console, counters, percent, state, panel), panel);
 }

@@ -182,9 +182,9 @@ TEST_F(CompletionReportTest, TotalTimeRoundsToEvenAndRunsOnAcrossMidnight)
         {{0, 0, 0, 0}, {10, 0, 0, 0}, "Total Time: 36000 seconds."},
     };
     for (const Case& c : cases) {
-        platform.setTime(c.start.hours, c.start.minutes, c.start.seconds, c.start.hundredths);
+        platform.setTime(c.start);
         state.startTime = console.readClock();
-        platform.setTime(c.end.hours, c.end.minutes, c.end.seconds, c.end.hundredths);
+        platform.setTime(c.end);
         platform.type("ab");
         showCompletionReport(console, counters, state, panel);
         EXPECT_EQ(row(9), c.shown);

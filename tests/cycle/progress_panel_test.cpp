@@ -234,9 +234,9 @@ TEST(ProgressPanelElapsedTime, RunsOnAcrossMidnightAndPastNineHours)
     };
     for (const Case& c : cases) {
         PanelRig rig;
-        rig.platform.setTime(c.start.hours, c.start.minutes, c.start.seconds, c.start.hundredths);
+        rig.platform.setTime(c.start);
         rig.state.startTime = rig.console.readClock();
-        rig.platform.setTime(c.now.hours, c.now.minutes, c.now.seconds, c.now.hundredths);
+        rig.platform.setTime(c.now);
         EXPECT_EQ(failureOf([&] { rig.update(); }), std::nullopt) << c.shown;
         EXPECT_EQ(rig.row(3), c.shown);
     }

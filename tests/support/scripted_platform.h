@@ -28,6 +28,7 @@ public:
     void typeAfterPolls(int polls, std::string_view key);
 
     void setTime(int hours, int minutes, int seconds, int hundredths = 0);
+    void setTime(const TimeOfDay& time) { time_ = time; }
     // Called at every pollKey, before the key is looked for: lets a test move
     // the clock as the passes run.
     std::function<void()> onPoll;
