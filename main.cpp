@@ -1,12 +1,19 @@
+#include <exception>
+
 #include "cycle/run_program.h"
-#include "services/console.h"
+#include "services/console/console.h"
+#include "services/files/text_file.h"
 #include "services/terminal/terminal_platform.h"
-#include "services/text_file.h"
 
 int main()
 {
     TextFile files;
-    TerminalPlatform platform(files); // checks the terminal; on failure one line on stderr and exit status 1
+    // Every way out closes the files before the terminal is given back.
+    TerminalPlatform platform([&files] { files.closeAllFiles(); }); // refuses an unfit terminal with status 1
     Console console(platform);
-    runProgram(console, files); // never returns
+    try {
+        runProgram(console, files); // never returns
+    } catch (const std::exception& fault) {
+        platform.abandon(fault.what());
+    }
 }

@@ -2,7 +2,7 @@
 // model, as the passes do once per line read.
 #include <benchmark/benchmark.h>
 
-#include "services/console.h"
+#include "services/console/console.h"
 #include "silent_platform.h"
 
 namespace {

@@ -17,12 +17,13 @@
 
 #include <stdlib.h>
 
+#include "conversion/companion_name.h"
 #include "conversion/listing_passes.h"
 #include "conversion/reformat_pass.h"
 #include "cycle/progress_panel.h"
 #include "listing_generator.h"
-#include "services/console.h"
-#include "services/text_file.h"
+#include "services/console/console.h"
+#include "services/files/text_file.h"
 #include "silent_platform.h"
 
 namespace {
@@ -53,7 +54,6 @@ public:
     ~CachedListing() { fs::remove_all(folder_); }
 
     fs::path path() const { return folder_ / "FILES.LST"; }
-    fs::path intermediate() const { return folder_ / "FILES.TMP"; }
 
 private:
     fs::path folder_;
@@ -72,13 +72,13 @@ public:
     Conversion()
     {
         cycle_.enteredPath = cachedListing().path().string();
-        cycle_.companionName = cachedListing().intermediate().string();
-        pass_ = {files_.openForReading(cycle_.enteredPath), files_.openForWriting(cycle_.companionName)};
+        names_ = companionNamesOf(cycle_.enteredPath);
+        pass_ = {files_.openForReading(cycle_.enteredPath), files_.openForWriting(names_.intermediate)};
     }
 
     void countAreas() { ::countAreas(type_, counters_, files_, pass_, cycle_.enteredPath, progress_); }
     void extractRecords() { ::extractRecords(type_, counters_, files_, pass_, progress_); }
-    void reformatListing() { ::reformatListing(type_, counters_, files_, cycle_, progress_); }
+    void reformatListing() { ::reformatListing(type_, counters_, files_, names_, progress_); }
 
     // Close the files the area count leaves open.
     void closePassFiles()
@@ -88,7 +88,7 @@ public:
     }
 
     // Delete the intermediate file when the reformatting pass is left out.
-    void discardIntermediate() { files_.deleteFile(cycle_.companionName); }
+    void discardIntermediate() { files_.deleteFile(names_.intermediate); }
 
     std::int64_t linesRead() const { return counters_.recordsRead; }
 
@@ -98,6 +98,7 @@ private:
     TextFile files_;
     const ListingType type_{"Standard listing", 10, 2, 34, 9, "File Area"};
     CycleState cycle_;
+    CompanionNames names_;
     ConversionCounters counters_;
     ProgressPanel panel_;
     const ScreenCall showShutdownScreen_ = [] { std::exit(0); };

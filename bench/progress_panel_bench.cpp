@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "cycle/progress_panel.h"
-#include "services/console.h"
+#include "services/console/console.h"
 #include "silent_platform.h"
 
 namespace {

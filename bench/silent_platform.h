@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "services/console_platform.h"
+#include "services/console/console_platform.h"
 
 // A platform that shows nothing and has no keys: what the console costs on
 // its own.
@@ -12,5 +12,5 @@ public:
     Text waitForKey(const Screen&) override { return {}; }
     TimeOfDay timeOfDay() override { return {}; }
     void soundBell() override {}
-    [[noreturn]] void endProgram(const Screen&) override { std::exit(0); }
+    [[noreturn]] void endProgram(const Screen&, int status) override { std::exit(status); }
 };

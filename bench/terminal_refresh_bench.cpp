@@ -11,7 +11,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "services/console.h"
+#include "services/console/console.h"
 #include "services/terminal/screen_renderer.h"
 #include "services/terminal/terminal_codes.h"
 #include "silent_platform.h"

@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "services/file_buffer.h"
-#include "services/line_reader.h"
-#include "services/line_writer.h"
-#include "services/text_file.h"
+#include "services/files/file_buffer.h"
+#include "services/files/line_reader.h"
+#include "services/files/line_writer.h"
+#include "services/files/text_file.h"
 
 namespace {
 

@@ -1,16 +1,18 @@
 #include "conversion/companion_name.h"
 
-#include "services/text_rules.h"
+#include "services/text/text_rules.h"
 
-void replaceExtension(CycleState& state)
+Text companionName(std::string_view path, std::string_view extension)
 {
-    state.companionName = state.enteredPath;
     // The scan starts one before the last character, so a trailing "." never
     // counts; running off the front makes midPart fail with start 0.
-    for (int position = static_cast<int>(state.companionName.size()) - 1;; --position) {
-        if (midPart(state.companionName, position, 1) == ".") {
-            state.companionName = joinTexts(leftPart(state.companionName, position), state.companionExtension);
-            return;
-        }
+    for (int position = static_cast<int>(path.size()) - 1;; --position) {
+        if (midPart(path, position, 1) == ".")
+            return joinTexts(leftPart(path, position), extension);
     }
+}
+
+CompanionNames companionNamesOf(std::string_view listing)
+{
+    return {companionName(listing, "TMP"), companionName(listing, "BBS")};
 }

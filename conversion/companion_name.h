@@ -1,8 +1,19 @@
 #pragma once
 
-#include "cycle/cycle_state.h"
+#include <string_view>
 
-// Set companionName to enteredPath with everything after its last "." (the
-// last character never counts) replaced by companionExtension. Fails with
-// illegalFunctionCall when there is no such ".".
-void replaceExtension(CycleState& state);
+#include "services/text/text.h"
+
+// The path with everything after its last "." (the last character never
+// counts) replaced by the extension: the name of a file kept beside the
+// listing. Fails with illegalFunctionCall when there is no such ".".
+Text companionName(std::string_view path, std::string_view extension);
+
+// The names of the intermediate file and the converted listing beside a
+// listing.
+struct CompanionNames {
+    Text intermediate;
+    Text converted;
+};
+
+CompanionNames companionNamesOf(std::string_view listing);

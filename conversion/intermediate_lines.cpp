@@ -1,6 +1,6 @@
 #include "conversion/intermediate_lines.h"
 
-#include "services/text_rules.h"
+#include "services/text/text_rules.h"
 
 namespace {
 constexpr int ruleLength = 80;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/text.h"
+#include "services/text/text.h"
 
 // The marks of the intermediate file, shared by the pass that writes it and
 // the pass that reads it back: every area header stands between two rule

@@ -1,8 +1,8 @@
 #include "conversion/listing_passes.h"
 
 #include "conversion/intermediate_lines.h"
-#include "services/error_code.h"
-#include "services/text_rules.h"
+#include "services/flow/error_code.h"
+#include "services/text/text_rules.h"
 
 namespace {
 

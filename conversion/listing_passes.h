@@ -4,8 +4,8 @@
 
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
-#include "conversion/progress_hook.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
+#include "services/flow/screen_call.h"
 
 // The two open files a pass streams between.
 struct PassFiles {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/text.h"
+#include "services/text/text.h"
 
 // One listing layout from the configuration file.
 struct ListingType {

@@ -2,21 +2,13 @@
 
 #include <algorithm>
 
-#include "conversion/companion_name.h"
 #include "conversion/intermediate_lines.h"
-#include "services/text_rules.h"
+#include "services/text/text_rules.h"
 
 namespace {
 
 constexpr int nameFieldLength = 12;
 constexpr std::string_view nameSeparator = " ";
-
-// Put the extension on the entered path and leave the name in companionName.
-void nameCompanion(CycleState& state, std::string_view extension)
-{
-    state.companionExtension = extension;
-    replaceExtension(state);
-}
 
 // A file record as the converted listing holds it: the compacted name field,
 // one blank and the description without its leading blanks. The name field is
@@ -55,13 +47,11 @@ Text compactName(std::string_view field)
     return compacted;
 }
 
-void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files, CycleState& state,
-                     const ScreenCall& updateProgress)
+void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
+                     const CompanionNames& names, const ScreenCall& updateProgress)
 {
-    // companionName still names the intermediate file here.
-    const FileHandle input = files.openForReading(state.companionName);
-    nameCompanion(state, "BBS");
-    const FileHandle output = files.openForWriting(state.companionName);
+    const FileHandle input = files.openForReading(names.intermediate);
+    const FileHandle output = files.openForWriting(names.converted);
     Text recordLine;
     while (!files.atEnd(input)) {
         ++counters.recordsRead;
@@ -71,8 +61,5 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
     }
     files.closeFile(input);
     files.closeFile(output);
-    nameCompanion(state, "TMP");
-    files.deleteFile(state.companionName);
-    // Left naming the converted listing for the completion report.
-    nameCompanion(state, "BBS");
+    files.deleteFile(names.intermediate);
 }

@@ -2,17 +2,16 @@
 
 #include <string_view>
 
+#include "conversion/companion_name.h"
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
-#include "conversion/progress_hook.h"
-#include "cycle/cycle_state.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
+#include "services/flow/screen_call.h"
 
 // The name field with every blank removed.
 Text compactName(std::string_view field);
 
-// The reformatting pass and clean-up: read the intermediate file (named by
-// companionName) back, write the converted listing, delete the intermediate
-// file and leave companionName naming the converted listing.
-void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files, CycleState& state,
-                     const ScreenCall& updateProgress);
+// The reformatting pass and clean-up: read the intermediate file back, write
+// the converted listing and delete the intermediate file.
+void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
+                     const CompanionNames& names, const ScreenCall& updateProgress);

@@ -1,23 +1,17 @@
-#include "conversion/type_menu.h"
+#include "conversion/type_table_loader.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
-#include "services/number_parse.h"
-#include "services/number_text.h"
-#include "services/text_rules.h"
+#include "services/text/number_parse.h"
+#include "services/text/rounding.h"
+#include "services/text/text_rules.h"
 
 namespace {
 
 constexpr std::string_view commentStart = ";";
-constexpr std::string_view typeLabel = "Type:";
-constexpr std::string_view typeQuestion = "Which type of File Listing do you have?";
-constexpr int labelColour = 15;
-constexpr int numberColour = 4;
-constexpr int nameColour = 8;
-constexpr int questionRow = 23;
 
 // The number fields of an entry, in the order they stand in the file, after
 // its name; the marker follows them.
@@ -48,17 +42,6 @@ ListingType& beginEntry(TypeTable& table, int number)
     return table.entry(number);
 }
 
-// Write the entry's menu row: the label, its number between blanks, its name.
-void listEntry(Console& console, std::int32_t number, std::string_view name)
-{
-    console.writeText(typeLabel);
-    console.setColour(numberColour);
-    console.writeText(printedForm(number));
-    console.setColour(nameColour);
-    console.writeText(name, LineEnd::follows);
-    console.setColour(labelColour);
-}
-
 // Read the five fields after the name, and only then convert the numbers, so
 // that a bad number fails with all six lines of the entry read.
 void readEntryFields(TextFile& files, FileHandle configuration, ListingType& entry)
@@ -73,7 +56,7 @@ void readEntryFields(TextFile& files, FileHandle configuration, ListingType& ent
 
 } // namespace
 
-void loadTypeTable(Console& console, TextFile& files, FileHandle configuration, TypeTable& table)
+void loadTypeTable(TextFile& files, FileHandle configuration, TypeTable& table, const EntryNamed& entryNamed)
 {
     table.typeCount = 0;
     // The end is tested only before a name, so anything after the last entry,
@@ -82,10 +65,8 @@ void loadTypeTable(Console& console, TextFile& files, FileHandle configuration, 
         const std::int32_t number = ++table.typeCount;
         ListingType& entry = beginEntry(table, number);
         entry.name = readField(files, configuration);
-        listEntry(console, number, entry.name);
+        entryNamed(number, entry.name);
         readEntryFields(files, configuration, entry);
     }
     files.closeFile(configuration);
-    console.placeCursor(questionRow, 1);
-    console.writeText(typeQuestion, LineEnd::follows);
 }

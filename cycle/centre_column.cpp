@@ -1,6 +1,6 @@
 #include "cycle/centre_column.h"
 
-#include "services/number_parse.h"
+#include "services/text/rounding.h"
 
 std::string_view centreColumn(Console& console, std::string_view text)
 {

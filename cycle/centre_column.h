@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "services/console.h"
+#include "services/console/console.h"
 
 // Place the cursor, on its own row, at the column where the text stands
 // centred on the 80-column screen, and hand the text back for writing.

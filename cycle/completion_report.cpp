@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "cycle/elapsed_time.h"
-#include "services/number_text.h"
+#include "services/text/number_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "conversion/conversion_counters.h"
 #include "cycle/cycle_state.h"
 #include "cycle/progress_panel.h"
-#include "services/console.h"
+#include "services/console/console.h"
 
 // Announce the end of the work, wait for a key, show the report of counts and
 // total time, wait for another key, and reset the counters and the panel.

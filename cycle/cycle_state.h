@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "services/text.h"
+#include "services/text/text.h"
 
 // What one conversion cycle works on; one record for the whole run.
 struct CycleState {

@@ -1,6 +1,6 @@
 #include "cycle/elapsed_time.h"
 
-#include "services/number_parse.h"
+#include "services/text/rounding.h"
 
 namespace {
 

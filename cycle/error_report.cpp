@@ -4,7 +4,7 @@
 
 #include "cycle/failure_messages.h"
 #include "cycle/shutdown_screen.h"
-#include "services/number_text.h"
+#include "services/text/number_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "services/error_code.h"
+#include "services/flow/error_code.h"
 
 // The lines the error report writes for a failure code, one per row: one,
 // two or three of them. A code without an entry of its own gets the line

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "services/number_text.h"
-#include "services/text_rules.h"
+#include "services/text/number_text.h"
+#include "services/text/text_rules.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cycle/progress_panel.h"
-#include "services/console.h"
+#include "services/console/console.h"
 
 // Row 2 of the progress panel, "Reading record #... finished." with its line
 // end, from the cursor at column 1 of its row. previous is the frame the row

@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "cycle/panel_counts_row.h"
-#include "services/number_parse.h"
-#include "services/number_text.h"
-#include "services/text_rules.h"
+#include "services/text/number_parse.h"
+#include "services/text/number_text.h"
+#include "services/text/rounding.h"
+#include "services/text/text_rules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "services/text_rules.h"
+#include "services/text/text_rules.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "conversion/progress_hook.h"
-#include "services/console.h"
-#include "services/text.h"
+#include "services/console/console.h"
+#include "services/flow/screen_call.h"
+#include "services/text/text.h"
 
 // Ask for the listing's path on the current row and read it key by key into
 // enteredPath (which the caller has emptied): keys upper-cased and echoed with

@@ -6,8 +6,8 @@
 #include "conversion/listing_type.h"
 #include "cycle/cycle_state.h"
 #include "cycle/progress_panel.h"
-#include "services/console.h"
-#include "services/text_file.h"
+#include "services/console/console.h"
+#include "services/files/text_file.h"
 
 // Everything that lives for the whole run, owned in one place and handed to
 // the screens and passes that need it.

@@ -4,8 +4,8 @@
 
 #include "cycle/elapsed_time.h"
 #include "cycle/panel_drawing.h"
-#include "services/number_text.h"
-#include "services/text_rules.h"
+#include "services/text/number_text.h"
+#include "services/text/text_rules.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "conversion/conversion_counters.h"
-#include "conversion/progress_hook.h"
 #include "cycle/cycle_state.h"
-#include "services/console.h"
+#include "services/console/console.h"
+#include "services/flow/screen_call.h"
 
 // What the percentage is cut from: the ratio, unless there is no total.
 struct PercentSource {

@@ -5,14 +5,14 @@
 #include "conversion/companion_name.h"
 #include "conversion/listing_passes.h"
 #include "conversion/reformat_pass.h"
-#include "conversion/type_menu.h"
 #include "cycle/completion_report.h"
 #include "cycle/error_report.h"
 #include "cycle/path_prompt.h"
 #include "cycle/progress_panel.h"
 #include "cycle/shutdown_screen.h"
 #include "cycle/title_screen.h"
-#include "services/error_code.h"
+#include "cycle/type_menu.h"
+#include "services/flow/error_code.h"
 
 namespace {
 
@@ -33,15 +33,20 @@ void showRetryMessage(Console& console)
     console.waitForKey(); // any key, ESC too, starts the cycle again
 }
 
+// Put the extension on the entered path and leave the name in companionName.
+void nameCompanion(CycleState& state, std::string_view extension)
+{
+    state.companionExtension = extension;
+    state.companionName = companionName(state.enteredPath, extension);
+}
+
 // The converted listing must never replace the listing: refuse a listing that
 // the converted listing's name reaches (its own extension is BBS, or that name
 // is another name or a link for it) before anything is created.
 void refuseListingAsConvertedListing(Program& program, FileHandle listing)
 {
-    CycleState& state = program.state;
-    state.companionExtension = "BBS";
-    replaceExtension(state);
-    if (program.files.reachesOpenFile(listing, state.companionName))
+    nameCompanion(program.state, "BBS");
+    if (program.files.reachesOpenFile(listing, program.state.companionName))
         raiseFailure(ErrorCode::fileAlreadyExists);
 }
 
@@ -58,8 +63,7 @@ CycleFiles openCycleFiles(Program& program)
     CycleFiles opened;
     opened.pass.input = program.files.openForReading(state.enteredPath);
     refuseListingAsConvertedListing(program, opened.pass.input);
-    state.companionExtension = "TMP";
-    replaceExtension(state);
+    nameCompanion(state, "TMP");
     opened.pass.output = program.files.openForWriting(state.companionName);
     opened.configuration = program.files.openForReading(configurationName);
     return opened;
@@ -69,13 +73,16 @@ void convertListing(Program& program, const ScreenCalls& calls)
 {
     auto [pass, configuration] = openCycleFiles(program);
     program.console.clearViewport();
-    loadTypeTable(program.console, program.files, configuration, program.types);
+    showTypeMenu(program.console, program.files, configuration, program.types);
     chooseType(program.console, program.types, program.state, calls.shutdown);
     const ListingType& type = program.types.entry(program.state.chosenType);
     if (type.markerLength != 0)
         countAreas(type, program.counters, program.files, pass, program.state.enteredPath, calls.progress);
     extractRecords(type, program.counters, program.files, pass, calls.progress);
-    reformatListing(type, program.counters, program.files, program.state, calls.progress);
+    reformatListing(type, program.counters, program.files, companionNamesOf(program.state.enteredPath),
+                    calls.progress);
+    // Left naming the converted listing for the completion report.
+    nameCompanion(program.state, "BBS");
     showCompletionReport(program.console, program.counters, program.state, program.panel);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cycle/program.h"
-#include "services/console.h"
-#include "services/text_file.h"
+#include "services/console/console.h"
+#include "services/files/text_file.h"
 
 // Run conversion cycles until the user ends the program or a failure does;
 // every failure is reported here. Never returns.

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cycle/centre_column.h"
-#include "services/text_rules.h"
+#include "services/text/text_rules.h"
 
 namespace {
 
@@ -97,6 +97,6 @@ void showShutdownScreen(Program& program)
     console.writeText("", LineEnd::follows);
     console.setColour(white, black);
     console.waitForKey();
-    program.files.closeAllFiles();
-    console.endProgram();
+    // A run that ended in error says so to its caller as well.
+    console.endProgram(program.errorFlag == 0 ? 0 : 1);
 }

@@ -3,5 +3,5 @@
 #include "cycle/program.h"
 
 // Say why the program ends, show the box with its name and credits, wait for
-// a key, close every open file and end the program with status 0.
+// a key and end the program: status 0 after ESC, 1 after the error report.
 [[noreturn]] void showShutdownScreen(Program& program);

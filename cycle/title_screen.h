@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/console.h"
+#include "services/console/console.h"
 
 // Clear the screen and draw the title: program name, version, credit, the
 // warning about companion extensions and the ESC hint. Leaves the cursor at

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "services/screen.h"
+#include "services/console/screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/text.h"
+#include "services/text/text.h"
 
 // Turns the bytes a terminal sends for typed keys into the keys of the
 // keyboard queue: an ordinary key as its code, an extended key as code 0

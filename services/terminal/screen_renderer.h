@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "services/screen.h"
+#include "services/console/screen.h"
 #include "services/terminal/colour_map.h"
 #include "services/terminal/terminal_codes.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/terminal/colour_map.h"
-#include "services/text.h"
+#include "services/text/text.h"
 
 // The strings a terminal understands, as its terminfo description gives
 // them, and what it can show. Rows and columns count from 0 here.

@@ -9,13 +9,12 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include "services/text_file.h"
 
 namespace {
 
@@ -93,8 +92,8 @@ KeyDecoder makeDecoder(const TerminalCodes& codes)
 
 } // namespace
 
-TerminalPlatform::TerminalPlatform(TextFile& files)
-    : files_(files), codes_(checkedTerminalCodes()), decoder_(makeDecoder(codes_)), renderer_(codes_),
+TerminalPlatform::TerminalPlatform(std::function<void()> beforeLeaving)
+    : beforeLeaving_(std::move(beforeLeaving)), codes_(checkedTerminalCodes()), decoder_(makeDecoder(codes_)), renderer_(codes_),
       session_(inputFd, outputFd)
 {
     followTerminalSize();
@@ -146,12 +145,18 @@ void TerminalPlatform::soundBell()
     send(codes_.bell);
 }
 
-void TerminalPlatform::endProgram(const Screen& screen)
+void TerminalPlatform::endProgram(const Screen& screen, int status)
 {
     refresh(screen);
-    files_.closeAllFiles();
+    leave(status);
+}
+
+void TerminalPlatform::abandon(std::string_view reason)
+{
+    beforeLeaving_();
     session_.leave();
-    std::exit(0);
+    std::fprintf(stderr, "zorlx: %.*s\n", static_cast<int>(reason.size()), reason.data());
+    std::exit(1);
 }
 
 void TerminalPlatform::refresh(const Screen& screen)
@@ -169,14 +174,14 @@ void TerminalPlatform::readKeys(KeyDecoder::Time time)
     if (count > 0)
         decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), time);
     else if (count == 0 || errno != EINTR)
-        terminate(SIGHUP); // the terminal has gone away
+        leave(exitStatusForSignal + SIGHUP); // the terminal has gone away
 }
 
 void TerminalPlatform::handleSignals(const Screen& screen)
 {
     SessionSignals signals = session_.takeSignals();
     if (signals.terminating != 0)
-        terminate(signals.terminating);
+        leave(exitStatusForSignal + signals.terminating);
     if (signals.suspendRequested) {
         session_.suspend();
         renderer_.redrawAll();
@@ -200,20 +205,20 @@ void TerminalPlatform::followTerminalSize()
         size = {screenRows, screenColumns};
     renderer_.resize(size.rows, size.columns);
     renderer_.redrawAll();
-    std::string leave;
-    renderer_.appendRestore(leave);
-    leave += codes_.moveCursor(std::min(size.rows, screenRows) - 1, 0);
+    std::string leaveText;
+    renderer_.appendRestore(leaveText);
+    leaveText += codes_.moveCursor(std::min(size.rows, screenRows) - 1, 0);
     // Column 0 already: a line feed alone reaches the next row's start
     // whatever the terminal does with it.
-    leave += "\n";
-    session_.setLeaveText(leave);
+    leaveText += "\n";
+    session_.setLeaveText(leaveText);
 }
 
-void TerminalPlatform::terminate(int signal)
+void TerminalPlatform::leave(int status)
 {
-    files_.closeAllFiles();
+    beforeLeaving_();
     session_.leave();
-    std::exit(exitStatusForSignal + signal);
+    std::exit(status);
 }
 
 void TerminalPlatform::send(const std::string& output)

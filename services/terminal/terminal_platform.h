@@ -1,16 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 
-#include "services/console_platform.h"
+#include "services/clock/local_clock.h"
+#include "services/console/console_platform.h"
 #include "services/terminal/key_decoder.h"
-#include "services/terminal/local_clock.h"
 #include "services/terminal/screen_renderer.h"
 #include "services/terminal/terminal_codes.h"
 #include "services/terminal/terminal_session.h"
-
-class TextFile;
 
 // The console on the terminal the program was started from: the screen drawn
 // at the terminal's top-left through its terminfo description, the keyboard
@@ -24,31 +24,35 @@ class TextFile;
 //
 // Construction checks that standard input and output are a terminal of at
 // least 80 x 25 that terminfo knows; otherwise it writes one line to standard
-// error and exits with status 1 before drawing anything. Ctrl-C, SIGTERM and
-// SIGHUP close every open file, give the terminal back and exit with
-// 128 + the signal's number.
+// error and exits with status 1 before drawing anything. Every way out, Ctrl-C,
+// SIGTERM and SIGHUP included (which exit with 128 + the signal's number),
+// first runs the owner's beforeLeaving, then gives the terminal back.
 class TerminalPlatform : public ConsolePlatform {
 public:
     static constexpr std::chrono::milliseconds refreshInterval{33};
     static constexpr std::chrono::milliseconds inputCheckInterval{3};
 
-    explicit TerminalPlatform(TextFile& files);
+    explicit TerminalPlatform(std::function<void()> beforeLeaving);
 
     Text pollKey(const Screen& screen) override;
     Text waitForKey(const Screen& screen) override;
     TimeOfDay timeOfDay() override;
     void soundBell() override;
-    [[noreturn]] void endProgram(const Screen& screen) override;
+    [[noreturn]] void endProgram(const Screen& screen, int status) override;
+
+    // Leave on a fault nothing else handles: say why in one line on standard
+    // error and exit with status 1.
+    [[noreturn]] void abandon(std::string_view reason);
 
 private:
     void refresh(const Screen& screen);
     void readKeys(KeyDecoder::Time now);
     void handleSignals(const Screen& screen);
     void followTerminalSize();
-    [[noreturn]] void terminate(int signal);
+    [[noreturn]] void leave(int status);
     void send(const std::string& output);
 
-    TextFile& files_;
+    std::function<void()> beforeLeaving_;
     TerminalCodes codes_;
     KeyDecoder decoder_;
     LocalClock clock_;

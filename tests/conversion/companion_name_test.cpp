@@ -6,14 +6,6 @@
 
 namespace {
 
-CycleState stateFor(std::string_view path, std::string_view extension)
-{
-    CycleState state;
-    state.enteredPath = path;
-    state.companionExtension = extension;
-    return state;
-}
-
 TEST(CompanionName, ReplacesEverythingBehindTheLastDotThatIsNotTheFinalCharacter)
 {
     struct Case {
@@ -34,10 +26,7 @@ TEST(CompanionName, ReplacesEverythingBehindTheLastDotThatIsNotTheFinalCharacter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        CycleState state = stateFor(c.path, c.extension);
-        replaceExtension(state);
-        EXPECT_EQ(state.companionName, c.companion);
-        EXPECT_EQ(state.enteredPath, c.path);
+        EXPECT_EQ(companionName(c.path, c.extension), c.companion);
     }
 }
 
@@ -45,8 +34,7 @@ TEST(CompanionName, APathWithNoDotBeforeItsLastCharacterFailsWithIllegalFunction
 {
     for (const char* path : {"LIST", "LIST.", "L", ".", "D:\\BOARD\\LIST"}) {
         SCOPED_TRACE(path);
-        CycleState state = stateFor(path, "TMP");
-        EXPECT_EQ(failureOf([&] { replaceExtension(state); }), ErrorCode::illegalFunctionCall);
+        EXPECT_EQ(failureOf([&] { companionName(path, "TMP"); }), ErrorCode::illegalFunctionCall);
     }
 }
 

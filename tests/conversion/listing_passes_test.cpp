@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/file_lines.h"
 #include "pass_rig.h"
 #include "support/failure_code.h"
+#include "support/file_lines.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST(ListingPasses, AThreeLineListingCountsThroughAllThreePasses)
     const ListingType type = standardType();
 
     PassFiles pass = rig.openListing(crlfLines({"File area 1: Games", "README  .TXT A text file", "-- end --"}));
-    countAreas(type, rig.counters, rig.files, pass, rig.state.enteredPath, rig.updateProgress);
+    countAreas(type, rig.counters, rig.files, pass, rig.listingName, rig.updateProgress);
     EXPECT_EQ(rig.counters.recordsRead, 3);
     EXPECT_EQ(rig.counters.areasFound, 1);
     EXPECT_EQ(rig.counters.progressTotal, 2);
@@ -118,7 +118,7 @@ TEST(ListingPasses, AThreeLineListingCountsThroughAllThreePasses)
     EXPECT_EQ(rig.dir.read("FILES.TMP"),
               crlfLines({ruleBytes, flagByte + "File area 1: Games", ruleBytes, "README  .TXT A text file"}));
 
-    reformatListing(type, rig.counters, rig.files, rig.state, rig.updateProgress);
+    reformatListing(type, rig.counters, rig.files, rig.names, rig.updateProgress);
     EXPECT_EQ(rig.counters.recordsRead, 10);
     EXPECT_EQ(rig.counters.recordsConverted, 4);
     EXPECT_EQ(rig.counters.areasDone, 2);

@@ -38,11 +38,12 @@ struct PassRig {
     TempDir dir;
     TextFile files;
     ConversionCounters counters;
-    CycleState state;
+    const Text listingName = "FILES.LST";
+    const CompanionNames names = companionNamesOf(listingName);
     std::vector<ConversionCounters> progressSeen;
     ScreenCall updateProgress = [this] { progressSeen.push_back(counters); };
 
-    PassRig() { state.enteredPath = "FILES.LST"; }
+    PassRig() = default;
     PassRig(const PassRig&) = delete;
 
     // As the main cycle does before the menu: open the listing as the pass
@@ -51,10 +52,8 @@ struct PassRig {
     {
         dir.write("FILES.LST", listing);
         PassFiles pass;
-        pass.input = files.openForReading(state.enteredPath);
-        state.companionExtension = "TMP";
-        replaceExtension(state);
-        pass.output = files.openForWriting(state.companionName);
+        pass.input = files.openForReading(listingName);
+        pass.output = files.openForWriting(names.intermediate);
         return pass;
     }
 
@@ -63,7 +62,7 @@ struct PassRig {
     {
         PassFiles pass = openListing(listing);
         if (type.markerLength != 0)
-            countAreas(type, counters, files, pass, state.enteredPath, updateProgress);
+            countAreas(type, counters, files, pass, listingName, updateProgress);
         extractRecords(type, counters, files, pass, updateProgress);
     }
 
@@ -71,8 +70,7 @@ struct PassRig {
     void reformat(const ListingType& type, const std::string& intermediate)
     {
         dir.write("FILES.TMP", intermediate);
-        state.companionName = "FILES.TMP";
-        reformatListing(type, counters, files, state, updateProgress);
+        reformatListing(type, counters, files, names, updateProgress);
     }
 
     std::vector<std::int64_t> recordsReadSeen() const

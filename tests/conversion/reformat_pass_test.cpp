@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/file_lines.h"
 #include "pass_rig.h"
 #include "support/failure_code.h"
+#include "support/file_lines.h"
 
 namespace {
 
@@ -99,14 +99,11 @@ TEST(ReformatPass, TheIntermediateFileIsStreamedIntoTheConvertedListingAndDelete
     rig.counters.recordsRead = 6;
     rig.counters.areasDone = 1;
     rig.dir.write("FILES.BBS", std::string(2000, 'o')); // an old converted listing, replaced
-    rig.state.enteredPath = "FILES.LST";
 
     rig.reformat(standardType(), crlfLines({ruleBytes, flagByte + "File area 1", ruleBytes, "README  .TXT Text"}));
 
     EXPECT_EQ(rig.dir.read("FILES.BBS"), crlfLines({ruleBytes, "File area 1", ruleBytes, "README.TXT Text"}));
     EXPECT_FALSE(rig.dir.exists("FILES.TMP"));
-    EXPECT_EQ(rig.state.companionName, "FILES.BBS");
-    EXPECT_EQ(rig.state.companionExtension, "BBS");
     EXPECT_EQ(rig.counters.recordsRead, 10);
     EXPECT_EQ(rig.counters.recordsConverted, 4);
     EXPECT_EQ(rig.counters.areasDone, 2);
@@ -127,7 +124,6 @@ TEST(ReformatPass, AnEmptyIntermediateFileGivesAnEmptyConvertedListingWithoutPro
     EXPECT_FALSE(rig.dir.exists("FILES.TMP"));
     EXPECT_TRUE(rig.progressSeen.empty());
     EXPECT_EQ(rig.counters.recordsConverted, 0);
-    EXPECT_EQ(rig.state.companionName, "FILES.BBS");
 }
 
 TEST(ReformatPass, ANameOrDescriptionColumnBelowOneFailsAtTheFirstFileRecord)

@@ -4,7 +4,6 @@
 
 #include "recording_platform.h"
 #include "support/screen_text.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -15,18 +14,19 @@ protected:
     TextFile files;
     Program program{console, files};
 
-    // Run the shutdown screen to its end; the screen the program left.
-    Screen shutDown()
+    // Run the shutdown screen to its end; how the program ended.
+    ProgramEnded end()
     {
         platform.type("x");
         try {
             showShutdownScreen(program);
         } catch (const ProgramEnded& ended) {
-            return ended.finalScreen;
+            return ended;
         }
         ADD_FAILURE() << "the shutdown screen returned";
         return {};
     }
+    Screen shutDown() { return end().finalScreen; }
 };
 
 std::string boxLine(int left, const std::string& inside, int right)
@@ -102,13 +102,11 @@ TEST_F(ShutdownScreenTest, WaitsForAKeyWithTheScreenCompleteAndTheCursorOnRow17I
     EXPECT_EQ(console.screen().at(17, 1).attribute, 0x0F);
 }
 
-TEST_F(ShutdownScreenTest, ClosesEveryOpenFileSoItsWaitingLinesReachTheDisk)
+TEST_F(ShutdownScreenTest, EndsWithStatusZeroAfterEscAndOneAfterTheErrorReport)
 {
-    TempDir dir;
-    FileHandle file = files.openForWriting("LEFT.TMP");
-    files.writeLine(file, "half written");
-    shutDown();
-    EXPECT_EQ(dir.read("LEFT.TMP"), "half written\r\n");
+    EXPECT_EQ(end().status, 0);
+    program.errorFlag = 1;
+    EXPECT_EQ(end().status, 1);
 }
 
 } // namespace

@@ -66,10 +66,13 @@ bool shows(const Screen& screen, int row, std::string_view text)
 }
 
 // A run of the program of its own, for the cases of a table.
+// The program as main ties it together: the files closed on the way out.
 struct ProgramRun {
     RecordingPlatform platform;
     Console console{platform};
     TextFile files;
+
+    ProgramRun() { platform.beforeLeaving = [this] { files.closeAllFiles(); }; }
 };
 
 class WholeProgramTest : public ::testing::Test {
@@ -79,7 +82,11 @@ protected:
     Console console{platform};
     TextFile files;
 
-    void SetUp() override { platform.setTime(10, 0, 0); }
+    void SetUp() override
+    {
+        platform.setTime(10, 0, 0);
+        platform.beforeLeaving = [this] { files.closeAllFiles(); };
+    }
 
     void withListingAndConfiguration(const std::string& listingName = "FILES.LST")
     {

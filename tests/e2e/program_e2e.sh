@@ -27,10 +27,10 @@ expect_row() {
   [[ "$(tmux_session_row "$row")" == *"$text"* ]] || fail "row $row does not show: $text"
 }
 
-expect_exit_zero() {
-  local status
+expect_exit() {
+  local expected=$1 status
   status=$(tmux_session_wait_exit 10) || fail "the program did not end"
-  [ "$status" = 0 ] || fail "exit status $status"
+  [ "$status" = "$expected" ] || fail "exit status $status, not $expected"
 }
 
 # A fresh directory holding the example listing and configuration.
@@ -68,7 +68,7 @@ shut_down_after_esc() {
   tmux_session_keys Escape
   tmux_session_wait_for "ESC key was pressed!  Shutting down program." || fail "no shutdown screen"
   tmux_session_text x
-  expect_exit_zero
+  expect_exit 0
 }
 
 whole_conversion_of_the_example() {
@@ -111,7 +111,7 @@ esc_at_the_prompt() {
   expect_row 1 "                 ESC key was pressed!  Shutting down program."
   expect_row 9 "ZORV File List Converter"
   tmux_session_text x
-  expect_exit_zero
+  expect_exit 0
   [ "$(ls "$dir" | sort | tr '\n' ' ')" = "FILES.LST ZORLX.CFG " ] || fail "files were created"
   tmux_session_kill
 }
@@ -127,7 +127,7 @@ missing_listing() {
   tmux_session_text x
   tmux_session_wait_for "Program ended in error!" || fail "no shutdown screen after the report"
   tmux_session_text x
-  expect_exit_zero
+  expect_exit 1
   [ ! -e "$dir/NOTHERE.TMP" ] || fail "an intermediate file was created"
   tmux_session_kill
 }
@@ -166,7 +166,7 @@ full_disk_during_the_passes() {
   tmux_session_text x
   tmux_session_wait_for "Program ended in error!" || fail "no shutdown screen after the report"
   tmux_session_text x
-  expect_exit_zero
+  expect_exit 1
   [ "$(stat -c %s "$dir/FILES.TMP")" = 4096 ] || fail "the intermediate file does not keep what fitted"
   cmp -s "$dir/FILES.LST" "$source_dir/examples/FILES.LST" || fail "the listing changed"
   tmux_session_kill

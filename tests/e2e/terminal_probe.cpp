@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "services/console.h"
-#include "services/screen.h"
+#include "services/console/console.h"
+#include "services/console/screen.h"
+#include "services/files/text_file.h"
 #include "services/terminal/terminal_platform.h"
-#include "services/text_file.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void showGlyphs(TerminalPlatform& platform)
     putText(screen, 19, 14, "RED", 0xCE);
     screen.cursorRow = 21;
     platform.waitForKey(screen);
-    platform.endProgram(screen);
+    platform.endProgram(screen, 0);
 }
 
 void showWrapping(Console& console)
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
 {
     std::string_view mode = argc > 1 ? argv[1] : "";
     TextFile files;
-    TerminalPlatform platform(files);
+    TerminalPlatform platform([&files] { files.closeAllFiles(); });
     Console console(platform);
     if (mode == "glyphs")
         showGlyphs(platform);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "conversion/progress_hook.h"
-#include "services/console.h"
+#include "services/console/console.h"
+#include "services/flow/screen_call.h"
 #include "support/scripted_platform.h"
 
 // A console as the screens find it: cleared in white on black, the clock at

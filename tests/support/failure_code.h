@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "services/error_code.h"
+#include "services/flow/error_code.h"
 
 // The code an action fails with, or nothing when it succeeds.
 template <typename Action>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/screen.h"
+#include "services/console/screen.h"
 
 // The 80 characters of a screen row, as bytes.
 std::string rowText(const Screen& screen, int row);

@@ -42,7 +42,8 @@ Text ScriptedPlatform::waitForKey(const Screen&)
     return key;
 }
 
-void ScriptedPlatform::endProgram(const Screen& screen)
+void ScriptedPlatform::endProgram(const Screen& screen, int status)
 {
-    throw ProgramEnded{screen};
+    beforeLeaving();
+    throw ProgramEnded{screen, status};
 }

@@ -4,11 +4,12 @@
 #include <functional>
 #include <string_view>
 
-#include "services/console_platform.h"
+#include "services/console/console_platform.h"
 
 // Thrown by ScriptedPlatform::endProgram in place of leaving the process.
 struct ProgramEnded {
     Screen finalScreen;
+    int status = 0;
 };
 
 // Thrown when the program waits for a key the script does not hold, so that a
@@ -32,6 +33,9 @@ public:
     // Called at every pollKey, before the key is looked for: lets a test move
     // the clock as the passes run.
     std::function<void()> onPoll;
+    // Called by endProgram before it throws, as the program's owner closes
+    // its files on the way out.
+    std::function<void()> beforeLeaving = [] {};
 
     int bellCount() const { return bells_; }
     int pollCount() const { return polls_; }
@@ -42,7 +46,7 @@ public:
     Text waitForKey(const Screen& screen) override;
     TimeOfDay timeOfDay() override { return time_; }
     void soundBell() override { ++bells_; }
-    [[noreturn]] void endProgram(const Screen& screen) override;
+    [[noreturn]] void endProgram(const Screen& screen, int status) override;
 
 private:
     struct ScriptedKey {

@@ -1,0 +1,35 @@
+# The build flags every target of the project compiles and links with.
+add_library(zorlx_build_flags INTERFACE)
+target_compile_options(zorlx_build_flags INTERFACE -Wall -Wextra -Wpedantic)
+if(ZORLX_WARNINGS_AS_ERRORS)
+  target_compile_options(zorlx_build_flags INTERFACE -Werror)
+endif()
+if(ZORLX_SANITIZE)
+  target_compile_options(zorlx_build_flags INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(zorlx_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+if(ZORLX_PORTABLE_BYTE_BLOCKS)
+  target_compile_definitions(zorlx_build_flags INTERFACE ZORLX_PORTABLE_BYTE_BLOCKS)
+endif()
+
+# zorlx_layer(NAME SOURCES file... [USES layer...] [PRIVATE_USES library...])
+#
+# One static library for the layer in the calling folder, built from the
+# sources listed. Its headers are reachable only through an include root of
+# its own: a folder in the build tree holding nothing but a link to the
+# layer's folder, seen by the layer itself and by the targets that link it.
+# So a layer that includes a header of a layer it does not use (one above it,
+# say) fails to compile.
+function(zorlx_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "SOURCES;USES;PRIVATE_USES")
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${PROJECT_BINARY_DIR}/layers/${name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+
+  add_library(${name} STATIC ${layer_SOURCES})
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC ${layer_USES} PRIVATE ${layer_PRIVATE_USES} zorlx_build_flags)
+endfunction()

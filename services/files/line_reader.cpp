@@ -1,0 +1,116 @@
+#include "services/files/line_reader.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+#include "services/files/host_refusal.h"
+#include "services/files/line_format_scan.h"
+#include "services/flow/error_code.h"
+
+namespace {
+
+constexpr char carriageReturn = 13;
+constexpr char lineFeed = 10;
+constexpr char droppedByte = 0;
+
+} // namespace
+
+LineReader::LineReader(int descriptor, std::size_t bufferSize)
+    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize))
+{
+}
+
+bool LineReader::byteAheadRefilling()
+{
+    if (endLatch_)
+        return false;
+    if (position_ == count_) {
+        ssize_t received;
+        do
+            received = ::read(descriptor_, buffer_.get(), bufferSize_);
+        while (received < 0 && errno == EINTR);
+        if (received < 0)
+            raiseRefusal(FileRequest::read, errno);
+        count_ = static_cast<std::size_t>(received);
+        position_ = 0;
+    }
+    endLatch_ = count_ == 0 || nextByte() == endOfFileMark;
+    return !endLatch_;
+}
+
+bool LineReader::atEnd()
+{
+    return !byteAhead();
+}
+
+void LineReader::appendToLine(const char* bytes, std::size_t count)
+{
+    if (count > maxTextLength - line_.size())
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    line_.append(bytes, count);
+}
+
+void LineReader::takeOrdinaryByte()
+{
+    if (nextByte() != droppedByte)
+        appendToLine(&buffer_[position_], 1);
+    ++position_;
+}
+
+// Take a run of LFs and the byte after it, which counts as an ordinary byte
+// even when it is a CR.
+void LineReader::takeLineFeedRun()
+{
+    while (byteAhead() && nextByte() == lineFeed)
+        takeOrdinaryByte();
+    if (byteAhead())
+        takeOrdinaryByte();
+}
+
+std::string_view LineReader::readLine()
+{
+    if (!byteAhead())
+        raiseFailure(ErrorCode::inputPastEnd);
+    // Most lines lie whole in the buffer and end in a CR whose next byte is
+    // there too: they are handed out where they lie.
+    const char* from = &buffer_[position_];
+    const char* const bufferEnd = buffer_.get() + count_;
+    const char* stop = nextLineFormatByte(from, bufferEnd);
+    if (stop + 1 < bufferEnd && *stop == carriageReturn) {
+        const auto length = static_cast<std::size_t>(stop - from);
+        if (length > maxTextLength)
+            raiseFailure(ErrorCode::illegalFunctionCall);
+        position_ += length + (stop[1] == lineFeed ? 2 : 1);
+        return {from, length};
+    }
+    return collectLine();
+}
+
+// The line byte by byte rule, across buffer refills, into the line's own
+// text.
+std::string_view LineReader::collectLine()
+{
+    line_.clear();
+    while (byteAhead()) {
+        const char* from = &buffer_[position_];
+        const char* stop = nextLineFormatByte(from, buffer_.get() + count_);
+        appendToLine(from, static_cast<std::size_t>(stop - from));
+        position_ += static_cast<std::size_t>(stop - from);
+        // At the end of the buffer or at the end mark, the loop's test refills
+        // or stops.
+        if (position_ == count_ || nextByte() == endOfFileMark)
+            continue;
+        if (nextByte() == carriageReturn) {
+            ++position_;
+            if (byteAhead() && nextByte() == lineFeed)
+                ++position_;
+            return line_;
+        }
+        if (nextByte() == lineFeed)
+            takeLineFeedRun();
+        else
+            takeOrdinaryByte(); // a 0, dropped
+    }
+    return line_;
+}

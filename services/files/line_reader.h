@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "services/text/text.h"
+
+// The lines of an open host file in the read form: a CR ends a line and takes a
+// directly following LF with it; any other LF is part of the line, and so is a
+// CR directly behind a run of LFs; bytes 0 are dropped; byte 26 or the physical
+// end ends the file, after which nothing more is read.
+//
+// The file is read a buffer at a time into one buffer that is reused. A line
+// that lies whole in the buffer is handed out where it lies; one that does
+// not is collected in one text that keeps its room from line to line.
+class LineReader {
+public:
+    LineReader(int descriptor, std::size_t bufferSize);
+
+    // The next line, valid until the next readLine. Fails with inputPastEnd
+    // when no byte is left and with illegalFunctionCall for a line longer than
+    // the longest text.
+    std::string_view readLine();
+
+    // Whether no byte is left. Consumes nothing.
+    bool atEnd();
+
+private:
+    static constexpr char endOfFileMark = 26;
+
+    // Whether a byte is left, refilling the buffer when it is used up; sets the
+    // end latch at the physical end or at byte 26, which stays unread. Called
+    // several times a line, so the common case is answered inline.
+    bool byteAhead()
+    {
+        if (!endLatch_ && position_ < count_ && nextByte() != endOfFileMark)
+            return true;
+        return byteAheadRefilling();
+    }
+    bool byteAheadRefilling();
+    char nextByte() const { return buffer_[position_]; }
+    std::string_view collectLine();
+    void appendToLine(const char* bytes, std::size_t count);
+    void takeOrdinaryByte();
+    void takeLineFeedRun();
+
+    int descriptor_;
+    std::size_t bufferSize_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t count_ = 0;
+    std::size_t position_ = 0;
+    bool endLatch_ = false;
+    Text line_;
+};

@@ -1,0 +1,61 @@
+#include "services/files/line_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+
+} // namespace
+
+LineWriter::LineWriter(int descriptor, std::size_t bufferSize)
+    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize))
+{
+}
+
+int LineWriter::writeLine(std::string_view text)
+{
+    // Most lines fit the room left in the buffer whole, line end and all.
+    if (text.size() + lineEnd.size() < bufferSize_ - waiting_) {
+        std::memcpy(&buffer_[waiting_], text.data(), text.size());
+        std::memcpy(&buffer_[waiting_ + text.size()], lineEnd.data(), lineEnd.size());
+        waiting_ += text.size() + lineEnd.size();
+        return 0;
+    }
+    if (int error = append(text))
+        return error;
+    return append(lineEnd);
+}
+
+int LineWriter::append(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        std::size_t taken = std::min(bytes.size(), bufferSize_ - waiting_);
+        std::memcpy(&buffer_[waiting_], bytes.data(), taken);
+        waiting_ += taken;
+        bytes.remove_prefix(taken);
+        if (waiting_ == bufferSize_)
+            if (int error = writeWaiting())
+                return error;
+    }
+    return 0;
+}
+
+int LineWriter::writeWaiting()
+{
+    std::size_t written = 0;
+    while (written < waiting_) {
+        ssize_t taken = ::write(descriptor_, &buffer_[written], waiting_ - written);
+        if (taken < 0 && errno == EINTR)
+            continue;
+        if (taken <= 0)
+            return taken == 0 ? ENOSPC : errno;
+        written += static_cast<std::size_t>(taken);
+    }
+    waiting_ = 0;
+    return 0;
+}

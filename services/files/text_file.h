@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "services/text/text.h"
+
+// One file in the open-file table, as returned by an open.
+struct FileHandle {
+    int slot = -1;
+
+    friend bool operator==(const FileHandle&, const FileHandle&) = default;
+};
+
+struct OpenFile;
+
+// Sequential text files under DOS-style names, a line at a time.
+//
+// Lines are written as their bytes followed by CR LF. On reading, a CR ends a
+// line and takes a directly following LF with it; any other LF is part of the
+// line, bytes 0 are dropped and byte 26 ends the file. Every refusal raises the
+// failure code the program reports for it.
+class TextFile {
+public:
+    TextFile();
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Open an existing file at its first byte. The same file may be open for
+    // reading more than once.
+    FileHandle openForReading(std::string_view name);
+
+    // Open a file empty for writing, creating it when missing. Fails with
+    // fileAlreadyOpen when the file is open under any name.
+    FileHandle openForWriting(std::string_view name);
+
+    // The next line. The text stays valid until the next readLine of the same
+    // file or its close. Fails with inputPastEnd when no byte is left.
+    std::string_view readLine(FileHandle file);
+
+    // Whether the next readLine would find no byte. Consumes nothing.
+    bool atEnd(FileHandle file);
+
+    void writeLine(FileHandle file, std::string_view text);
+
+    // Write out what is waiting, close the file and remove it from the table.
+    void closeFile(FileHandle file);
+
+    // Close every open file on the way out of the program. A file whose waiting
+    // data cannot be written is closed all the same: nothing is raised, since
+    // no one is left to report it to.
+    void closeAllFiles();
+
+    // Delete the files the name matches (wildcards allowed).
+    void deleteFile(std::string_view name);
+
+    // Whether the name reaches the file open as `file`, under the same resolved
+    // name or another name (a link) for the same file.
+    bool reachesOpenFile(FileHandle file, std::string_view name);
+
+private:
+    struct Table;
+    std::unique_ptr<Table> table_;
+};

@@ -1,0 +1,6 @@
+#include "services/flow/error_code.h"
+
+void raiseFailure(ErrorCode code)
+{
+    throw Failure{code};
+}

@@ -1,0 +1,135 @@
+#include "services/text/text_rules.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "services/flow/error_code.h"
+#include "services/text/byte_block.h"
+
+namespace {
+
+void requireNonNegative(int count)
+{
+    if (count < 0)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+}
+
+std::size_t clampedCount(std::string_view text, int count)
+{
+    requireNonNegative(count);
+    return std::min(text.size(), static_cast<std::size_t>(count));
+}
+
+} // namespace
+
+std::string_view trimLeading(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+Text upperCase(std::string_view text)
+{
+    Text upper(text);
+    for (char& byte : upper)
+        if (byte >= 'a' && byte <= 'z')
+            byte = static_cast<char>(byte - ('a' - 'A'));
+    return upper;
+}
+
+Text repeatChar(int count, int code)
+{
+    requireNonNegative(count);
+    return Text(static_cast<std::size_t>(count), static_cast<char>(code & 0xFF));
+}
+
+Text repeatChar(int count, std::string_view text)
+{
+    requireNonNegative(count);
+    if (text.empty())
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    return Text(static_cast<std::size_t>(count), text.front());
+}
+
+Text charText(int code)
+{
+    if (code < 0 || code > 255)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    return Text(1, static_cast<char>(code));
+}
+
+std::string_view leftPart(std::string_view text, int count)
+{
+    return text.substr(0, clampedCount(text, count));
+}
+
+std::string_view rightPart(std::string_view text, int count)
+{
+    return text.substr(text.size() - clampedCount(text, count));
+}
+
+std::string_view midPart(std::string_view text, int start, int count)
+{
+    if (start < 1)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    requireNonNegative(count);
+    auto offset = static_cast<std::size_t>(start - 1);
+    if (offset >= text.size())
+        return {};
+    return text.substr(offset, static_cast<std::size_t>(count));
+}
+
+namespace {
+
+// The places in the block at start where a part of length last + 1 begins
+// with first and ends with final.
+std::uint32_t candidateStarts(const char* start, std::size_t last, char first, char final)
+{
+    return bitsOfMarks(bytesEqualTo(loadBlock(start), first) & bytesEqualTo(loadBlock(start + last), final));
+}
+
+} // namespace
+
+// A block of places where the part may start is tested at once on its first
+// and last characters; only the few places where both match are compared in
+// full. The last block ends at the last place and may overlap the one before.
+bool holdsText(std::string_view text, std::string_view part)
+{
+    if (part.empty())
+        return true;
+    if (part.size() > text.size())
+        return false;
+    const std::size_t last = part.size() - 1;
+    const std::size_t places = text.size() - last;
+    if (places < byteBlockSize)
+        return text.find(part) != std::string_view::npos;
+    const char* const lastBlock = text.data() + places - byteBlockSize;
+    for (const char* start = text.data();; start = std::min(start + byteBlockSize, lastBlock)) {
+        for (std::uint32_t found = candidateStarts(start, last, part.front(), part.back()); found != 0;
+             found &= found - 1)
+            if (std::memcmp(start + std::countr_zero(found), part.data(), part.size()) == 0)
+                return true;
+        if (start == lastBlock)
+            return false;
+    }
+}
+
+Text joinTexts(std::string_view a, std::string_view b)
+{
+    Text joined;
+    joinInto(joined, {a, b});
+    return joined;
+}
+
+std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts)
+{
+    std::size_t length = 0;
+    for (std::string_view part : parts)
+        length += part.size();
+    if (length > maxTextLength)
+        raiseFailure(ErrorCode::illegalFunctionCall);
+    buffer.clear();
+    for (std::string_view part : parts)
+        buffer.append(part);
+    return buffer;
+}

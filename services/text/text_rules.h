@@ -1,0 +1,51 @@
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "services/text/text.h"
+
+// The text rules the screens and passes cut and build their texts with.
+// Counts and positions are the 16-bit values of the callers; positions count
+// from 1. The cutting rules return views into the text they are given.
+
+// The text without its leading blanks (code 32 only).
+std::string_view trimLeading(std::string_view text);
+
+// Each byte from "a" to "z" lowered by 32; every other byte unchanged.
+Text upperCase(std::string_view text);
+
+// n copies of the low 8 bits of code. Fails with illegalFunctionCall for a
+// negative n.
+Text repeatChar(int count, int code);
+
+// n copies of the first character of text. Fails with illegalFunctionCall for
+// a negative n or an empty text.
+Text repeatChar(int count, std::string_view text);
+
+// The one-character text of a code 0 to 255; other codes fail with
+// illegalFunctionCall.
+Text charText(int code);
+
+// The first n characters (all of them when n is the length or more). A
+// negative n fails with illegalFunctionCall.
+std::string_view leftPart(std::string_view text, int count);
+
+// The last n characters, by the same rules as leftPart.
+std::string_view rightPart(std::string_view text, int count);
+
+// At most n characters from position start; empty when start lies beyond the
+// end. A start below 1 or a negative n fails with illegalFunctionCall.
+std::string_view midPart(std::string_view text, int start, int count);
+
+// Whether part occurs anywhere in text (the empty part occurs in every text).
+bool holdsText(std::string_view text, std::string_view part);
+
+// a followed by b. Fails with illegalFunctionCall when the result would be
+// longer than maxTextLength.
+Text joinTexts(std::string_view a, std::string_view b);
+
+// The parts joined into a buffer the caller keeps from line to line, so that
+// a pass builds its lines without allocating one per line; the same limit as
+// joinTexts. The parts must not point into the buffer.
+std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts);

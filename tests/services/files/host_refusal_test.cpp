@@ -1,0 +1,42 @@
+#include "services/files/host_refusal.h"
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The refusals a test cannot bring about on an ordinary file system; the
+// others are produced through the text files themselves.
+TEST(HostRefusal, DeviceMediumAndNameLengthRefusalsGiveTheirOwnCodes)
+{
+    struct Case {
+        int errorNumber;
+        FileRequest request;
+        ErrorCode code;
+    };
+    for (Case c : {
+             Case{EIO, FileRequest::openForReading, ErrorCode::deviceIoError},
+             Case{EIO, FileRequest::write, ErrorCode::deviceFault},
+             Case{EIO, FileRequest::remove, ErrorCode::deviceIoError},
+             Case{ENOMEDIUM, FileRequest::openForReading, ErrorCode::diskNotReady},
+             Case{EMEDIUMTYPE, FileRequest::read, ErrorCode::diskMediaError},
+             Case{ENXIO, FileRequest::openForWriting, ErrorCode::deviceUnavailable},
+             Case{EROFS, FileRequest::openForWriting, ErrorCode::permissionDenied},
+             Case{EROFS, FileRequest::create, ErrorCode::permissionDenied},
+             Case{EROFS, FileRequest::remove, ErrorCode::permissionDenied},
+             Case{ENAMETOOLONG, FileRequest::openForReading, ErrorCode::badFileName},
+             Case{ENAMETOOLONG, FileRequest::create, ErrorCode::badFileName},
+             Case{ENOSPC, FileRequest::create, ErrorCode::tooManyFiles},
+             Case{EDQUOT, FileRequest::write, ErrorCode::diskFull},
+             Case{ENFILE, FileRequest::openForReading, ErrorCode::fileNotFound},
+             Case{ELOOP, FileRequest::openForReading, ErrorCode::fileNotFound},
+             Case{ELOOP, FileRequest::openForWriting, ErrorCode::tooManyFiles},
+             Case{EINVAL, FileRequest::read, ErrorCode::pathFileAccessError},
+             Case{EINVAL, FileRequest::remove, ErrorCode::fileNotFound},
+         })
+        EXPECT_EQ(failureCodeOf(c.request, refusalOf(c.errorNumber, "/")), c.code)
+            << c.errorNumber << " " << static_cast<int>(c.request);
+}
+
+} // namespace

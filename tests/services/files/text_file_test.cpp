@@ -1,0 +1,611 @@
+#include "services/files/text_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "services/files/file_buffer.h"
+#include "services/files/line_reader.h"
+#include "services/files/line_writer.h"
+#include "support/failure_code.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+
+// What the exit status of a child says about how its action went.
+constexpr int unexpectedEnd = 255;
+
+// Run the action in a child process (as the user nobody when the tests run as
+// root, whose writes file permissions do not stop) and give the code it failed
+// with.
+std::optional<ErrorCode> failureInChild(const std::function<void()>& action, bool unprivileged = false)
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (unprivileged && ::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
+            gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)
+                ::_exit(unexpectedEnd);
+        }
+        std::optional<ErrorCode> code = failureOf(action);
+        ::_exit(code ? static_cast<int>(*code) : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == unexpectedEnd)
+        return ErrorCode{-1};
+    if (WEXITSTATUS(status) == 0)
+        return std::nullopt;
+    return ErrorCode{static_cast<std::int16_t>(WEXITSTATUS(status))};
+}
+
+// Another process that holds a file under an advisory lock until this goes.
+class LockHeldElsewhere {
+public:
+    LockHeldElsewhere(const std::string& path, int operation)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(release[1]);
+            int file = ::open(path.c_str(), O_RDONLY);
+            char locked = file >= 0 && ::flock(file, operation | LOCK_NB) == 0 ? 'y' : 'n';
+            char released;
+            // Hold the lock until the other end of the release pipe closes.
+            if (::write(ready[1], &locked, 1) == 1 && ::read(release[0], &released, 1) >= 0)
+                ::_exit(0);
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char locked = 'n';
+        locked_ = ::read(ready[0], &locked, 1) == 1 && locked == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHeldElsewhere()
+    {
+        ::close(release_);
+        ::waitpid(child_, nullptr, 0);
+    }
+    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+
+    bool locked() const { return locked_; }
+
+private:
+    pid_t child_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
+
+class TextFileTest : public ::testing::Test {
+protected:
+    // Every line of a file, reading as the passes do: atEnd before each line.
+    std::vector<Text> linesOf(std::string_view name)
+    {
+        FileHandle file = files.openForReading(name);
+        std::vector<Text> lines;
+        while (!files.atEnd(file)) {
+            EXPECT_FALSE(files.atEnd(file)) << "atEnd consumed a byte";
+            lines.emplace_back(files.readLine(file));
+        }
+        EXPECT_EQ(failureOf([&] { files.readLine(file); }), ErrorCode::inputPastEnd);
+        files.closeFile(file);
+        return lines;
+    }
+
+    void writeLines(std::string_view name, const std::vector<Text>& lines)
+    {
+        FileHandle file = files.openForWriting(name);
+        for (const Text& line : lines)
+            files.writeLine(file, line);
+        files.closeFile(file);
+    }
+
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        return names;
+    }
+
+    // Let the user nobody into the directory, for the tests that drop to it.
+    void openToEveryone() const { fs::permissions(dir.path(), fs::perms::all); }
+
+    TempDir dir;
+    TextFile files;
+};
+
+struct LineCase {
+    std::string_view bytes;
+    std::vector<Text> lines;
+};
+
+const std::vector<LineCase> lineCases = {
+    {"", {}},
+    {"ABC\r\n", {"ABC"}},
+    {"ABC\r\n\r\n", {"ABC", ""}},
+    {"ABC", {"ABC"}},
+    {"\r\n", {""}},
+    {"ABC\r\n\x1a"
+     "DEF\r\n",
+     {"ABC"}},
+    {"AB\x1a"
+     "C",
+     {"AB"}},
+    {"\x1a", {}},
+    {"A\r\x1a"
+     "B",
+     {"A"}},
+    {"A\r\rB", {"A", "", "B"}},
+    {"A\nB\r\n", {"A\nB"}},
+    {"A\n\rB\r\n", {"A\n\rB"}},
+    {"A\n\n\r\rB", {"A\n\n\r", "B"}},
+    {"ABC\r\n\n", {"ABC", "\n"}},
+    {"A\n", {"A\n"}},
+    {"A\n\x1a", {"A\n"}},
+    {"A\0B\r\n"sv, {"AB"}},
+    {"\0"sv, {""}},
+    {"A\r\n\0"sv, {"A", ""}},
+    {"A\n\0\rB"sv, {"A\n", "B"}},
+    {"\xCD\xFB\x7F\r\n", {"\xCD\xFB\x7F"}},
+};
+
+TEST_F(TextFileTest, LinesAreReadByTheCarriageReturnLineFeedAndEndMarkRules)
+{
+    for (const LineCase& c : lineCases) {
+        dir.write("CASE.TXT", c.bytes);
+        EXPECT_EQ(linesOf("CASE.TXT"), c.lines) << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+TEST_F(TextFileTest, TheReadFormDoesNotDependOnTheBufferSize)
+{
+    for (std::size_t bufferSize : {1, 2, 3, 5}) {
+        for (const LineCase& c : lineCases) {
+            dir.write("CASE.TXT", c.bytes);
+            int descriptor = ::open("CASE.TXT", O_RDONLY);
+            LineReader reader(descriptor, bufferSize);
+            std::vector<Text> lines;
+            while (!reader.atEnd())
+                lines.emplace_back(reader.readLine());
+            ::close(descriptor);
+            EXPECT_EQ(lines, c.lines) << bufferSize << ": " << testing::PrintToString(std::string(c.bytes));
+        }
+    }
+}
+
+TEST_F(TextFileTest, TheWrittenFormDoesNotDependOnTheBufferSize)
+{
+    const std::vector<std::string> lines = {"", "A", "ABCDEFG", std::string(20, 'x'), "", "BC"};
+    std::string expected;
+    for (const std::string& line : lines)
+        expected += line + "\r\n";
+    for (std::size_t bufferSize : {1, 2, 3, 5, 8, 64}) {
+        int descriptor = ::open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        LineWriter writer(descriptor, bufferSize);
+        for (const std::string& line : lines)
+            EXPECT_EQ(writer.writeLine(line), 0);
+        EXPECT_EQ(writer.writeWaiting(), 0);
+        ::close(descriptor);
+        EXPECT_EQ(dir.read("OUT.TXT"), expected) << bufferSize;
+    }
+}
+
+TEST_F(TextFileTest, BytesAtTheBufferBoundaryReadLikeBytesInTheMiddle)
+{
+    // Whole lines and the start of one more fill the first buffer load up to
+    // its last byte, where each case begins.
+    std::string lead;
+    std::vector<Text> leadLines;
+    while (lead.size() + 1002 < fileBufferSize - 1) {
+        leadLines.push_back(Text(1000, 'x'));
+        lead += leadLines.back() + "\r\n";
+    }
+    Text partial(fileBufferSize - 1 - lead.size(), 'y');
+    for (const LineCase& c : std::vector<LineCase>{
+             {"\r\nNEXT\r\n", {"", "NEXT"}},
+             {"\n\rY\r\n", {"\n\rY"}},
+             {"\n\n\rY", {"\n\n\rY"}},
+             {"z\x1a"
+              "MORE\r\n",
+              {"z"}},
+             {"\r\x1a"
+              "MORE",
+              {""}},
+         }) {
+        std::vector<Text> expected = leadLines;
+        expected.push_back(partial + c.lines.front());
+        expected.insert(expected.end(), c.lines.begin() + 1, c.lines.end());
+        dir.write("EDGE.TXT", lead + partial + std::string(c.bytes));
+        EXPECT_EQ(linesOf("EDGE.TXT"), expected) << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+TEST_F(TextFileTest, LinesUpToTheLongestTextComeBackWholeAcrossBufferLoads)
+{
+    std::vector<Text> lines = {Text(30000, 'a'), Text(600, 'b'), Text(30000, 'c'), Text(maxTextLength, 'd')};
+    writeLines("LONG.TXT", lines);
+    EXPECT_EQ(linesOf("LONG.TXT"), lines);
+
+    dir.write("DROPS.TXT", std::string(maxTextLength, 'e') + std::string(10, '\0'));
+    EXPECT_EQ(linesOf("DROPS.TXT"), std::vector<Text>{Text(maxTextLength, 'e')});
+}
+
+TEST_F(TextFileTest, ALineLongerThanTheLongestTextFails)
+{
+    dir.write("LONG.TXT", std::string(maxTextLength + 1, 'a') + "\r\n");
+    FileHandle file = files.openForReading("LONG.TXT");
+    EXPECT_EQ(failureOf([&] { files.readLine(file); }), ErrorCode::illegalFunctionCall);
+}
+
+TEST_F(TextFileTest, TheEndOnceReachedStaysEvenWhenTheFileGrows)
+{
+    dir.write("GROWS.TXT", "A\r\n");
+    FileHandle file = files.openForReading("GROWS.TXT");
+    EXPECT_EQ(files.readLine(file), "A");
+    EXPECT_TRUE(files.atEnd(file));
+    std::ofstream(dir.path() / "GROWS.TXT", std::ios::app) << "B\r\n";
+    EXPECT_TRUE(files.atEnd(file));
+    EXPECT_EQ(failureOf([&] { files.readLine(file); }), ErrorCode::inputPastEnd);
+}
+
+TEST_F(TextFileTest, EachOpenFileKeepsItsOwnLineInHand)
+{
+    dir.write("ONE.TXT", "first\r\nsecond\r\n");
+    FileHandle one = files.openForReading("ONE.TXT");
+    FileHandle again = files.openForReading("one.txt");
+    const std::string_view line = files.readLine(one);
+    EXPECT_EQ(files.readLine(again), "first");
+    EXPECT_EQ(files.readLine(again), "second");
+    EXPECT_EQ(line, "first");
+    EXPECT_EQ(files.readLine(one), "second");
+}
+
+TEST_F(TextFileTest, LinesAreWrittenUnchangedWithCarriageReturnLineFeed)
+{
+    writeLines("OUT.TXT", {"ABC", "", Text(80, '\xCD'), "A\rB\n\x1a", std::string("\0Z", 2)});
+    EXPECT_EQ(dir.read("OUT.TXT"), "ABC\r\n\r\n" + Text(80, '\xCD') + "\r\nA\rB\n\x1a\r\n" + std::string("\0Z\r\n", 4));
+}
+
+TEST_F(TextFileTest, WritingMoreThanABufferKeepsEveryByteInOrder)
+{
+    std::vector<Text> lines;
+    std::string expected;
+    for (int number = 0; number < 3000; ++number) {
+        lines.push_back(Text(static_cast<std::size_t>(number % 97), static_cast<char>('A' + number % 26)));
+        expected += lines.back() + "\r\n";
+    }
+    lines.push_back(Text(3 * fileBufferSize + 7, 'z'));
+    expected += lines.back() + "\r\n";
+    writeLines("BIG.TXT", lines);
+    EXPECT_EQ(dir.read("BIG.TXT"), expected);
+}
+
+TEST_F(TextFileTest, OpeningForWritingEmptiesAnExistingFile)
+{
+    dir.write("OLD.TXT", "old content\r\n");
+    files.closeFile(files.openForWriting("OLD.TXT"));
+    EXPECT_EQ(dir.read("OLD.TXT"), "");
+}
+
+TEST_F(TextFileTest, ANewFileTakesTheResolvedNameAndAnExistingOneIsReplacedWhateverItsCase)
+{
+    writeLines("new.txt", {"made"});
+    dir.write("listing.bbs", "old\r\n");
+    writeLines("LISTING.BBS", {"new"});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"NEW.TXT", "listing.bbs"}));
+    EXPECT_EQ(dir.read("listing.bbs"), "new\r\n");
+    EXPECT_EQ(linesOf("Listing.Bbs"), std::vector<Text>{"new"});
+}
+
+TEST_F(TextFileTest, AFileOpenUnderAnyNameCannotBeOpenedForWriting)
+{
+    dir.write("FILES.TMP", "x\r\n");
+    fs::create_hard_link("FILES.TMP", "HARD.TMP");
+    fs::create_symlink("FILES.TMP", "SOFT.TMP");
+    FileHandle open = files.openForReading("FILES.TMP");
+    for (std::string name : {"FILES.TMP", "files.tmp", ".\\FILES.TMP", "NEW\\..\\FILES.TMP", "HARD.TMP",
+                             "SOFT.TMP"}) {
+        EXPECT_EQ(failureOf([&] { files.openForWriting(name); }), ErrorCode::fileAlreadyOpen) << name;
+        EXPECT_TRUE(files.reachesOpenFile(open, name)) << name;
+    }
+    std::string absolute = "C:" + (dir.path() / "FILES.TMP").string();
+    EXPECT_EQ(failureOf([&] { files.openForWriting(absolute); }), ErrorCode::fileAlreadyOpen);
+    EXPECT_FALSE(files.reachesOpenFile(open, "FILES.BBS"));
+    EXPECT_EQ(dir.read("FILES.TMP"), "x\r\n");
+
+    FileHandle output = files.openForWriting("OUT.TMP");
+    EXPECT_EQ(failureOf([&] { files.openForWriting("out.tmp"); }), ErrorCode::fileAlreadyOpen);
+    files.closeFile(output);
+    files.closeFile(open);
+    EXPECT_EQ(failureOf([&] { files.closeFile(files.openForWriting("FILES.TMP")); }), std::nullopt);
+}
+
+TEST_F(TextFileTest, CloseAllFilesWritesOutWhatIsWaitingAndEmptiesTheTable)
+{
+    dir.write("IN.TXT", "x\r\n");
+    FileHandle input = files.openForReading("IN.TXT");
+    FileHandle first = files.openForWriting("ONE.TXT");
+    FileHandle second = files.openForWriting("TWO.TXT");
+    files.writeLine(first, "one");
+    files.writeLine(second, "two");
+    files.closeAllFiles();
+    EXPECT_EQ(dir.read("ONE.TXT"), "one\r\n");
+    EXPECT_EQ(dir.read("TWO.TXT"), "two\r\n");
+    for (FileHandle closed : {input, first, second})
+        EXPECT_EQ(failureOf([&] { files.closeFile(closed); }), ErrorCode{52});
+    EXPECT_EQ(failureOf([&] { files.closeAllFiles(); }), std::nullopt);
+    EXPECT_EQ(failureOf([&] { files.closeFile(files.openForWriting("IN.TXT")); }), std::nullopt);
+}
+
+TEST_F(TextFileTest, AHandleUsedAgainstItsDirectionOrAfterItsCloseIsRefused)
+{
+    dir.write("IN.TXT", "x\r\n");
+    FileHandle input = files.openForReading("IN.TXT");
+    FileHandle output = files.openForWriting("OUT.TXT");
+    EXPECT_EQ(failureOf([&] { files.writeLine(input, "x"); }), ErrorCode{54});
+    EXPECT_EQ(failureOf([&] { files.readLine(output); }), ErrorCode{54});
+    EXPECT_EQ(failureOf([&] { files.atEnd(output); }), ErrorCode{54});
+    files.closeFile(input);
+    EXPECT_EQ(failureOf([&] { files.readLine(input); }), ErrorCode{52});
+    EXPECT_EQ(failureOf([&] { files.readLine(FileHandle{}); }), ErrorCode{52});
+}
+
+TEST_F(TextFileTest, DeletingRemovesTheFileOfTheNameWhateverItsCase)
+{
+    dir.write("files.tmp", "");
+    dir.write("KEEP.TXT", "");
+    files.deleteFile("FILES.TMP");
+    EXPECT_EQ(entries(), std::vector<std::string>{"KEEP.TXT"});
+    EXPECT_EQ(failureOf([&] { files.deleteFile("FILES.TMP"); }), ErrorCode::fileNotFound);
+    EXPECT_EQ(failureOf([&] { files.deleteFile("NOWHERE\\FILES.TMP"); }), ErrorCode::fileNotFound);
+    fs::create_directory("DIR.TMP");
+    EXPECT_EQ(failureOf([&] { files.deleteFile("DIR.TMP"); }), ErrorCode::fileNotFound);
+}
+
+TEST_F(TextFileTest, DeletingAnOpenFileFailsUnderAnyOfItsNames)
+{
+    dir.write("FILES.TMP", "");
+    fs::create_hard_link("FILES.TMP", "HARD.TMP");
+    FileHandle open = files.openForReading("FILES.TMP");
+    EXPECT_EQ(failureOf([&] { files.deleteFile("files.tmp"); }), ErrorCode::fileAlreadyOpen);
+    EXPECT_EQ(failureOf([&] { files.deleteFile("HARD.TMP"); }), ErrorCode::fileAlreadyOpen);
+    files.closeFile(open);
+    files.deleteFile("HARD.TMP");
+    files.deleteFile("FILES.TMP");
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+TEST_F(TextFileTest, AWildcardDeletesEveryOrdinaryMatchInByteOrderUntilAnOpenOne)
+{
+    for (const char* entry : {"A.TMP", "b.tmp", "C.TMP", "KEEP.LST", ".hidden.tmp"})
+        dir.write(entry, "");
+    fs::create_directory("DIR.TMP");
+    FileHandle open = files.openForReading("C.TMP");
+    EXPECT_EQ(failureOf([&] { files.deleteFile("*.TMP"); }), ErrorCode::fileAlreadyOpen);
+    EXPECT_EQ(entries(), (std::vector<std::string>{".hidden.tmp", "C.TMP", "DIR.TMP", "KEEP.LST", "b.tmp"}));
+    files.closeFile(open);
+    files.deleteFile("?.tmp");
+    EXPECT_EQ(entries(), (std::vector<std::string>{".hidden.tmp", "DIR.TMP", "KEEP.LST"}));
+    EXPECT_EQ(failureOf([&] { files.deleteFile("*.TMP"); }), ErrorCode::fileNotFound);
+}
+
+TEST_F(TextFileTest, NamesAreCheckedBeforeAnyOpenOrDelete)
+{
+    struct Case {
+        std::string name;
+        ErrorCode code;
+    };
+    for (const Case& c : {Case{"*.LST", ErrorCode::badFileName}, Case{"FILES.L?T", ErrorCode::badFileName},
+                          Case{"A<B.LST", ErrorCode::badFileName}, Case{"A.B.LST", ErrorCode::badFileName},
+                          Case{"C:\\..\\X", ErrorCode::badFileName},
+                          Case{std::string(130, 'A'), ErrorCode::badFileName},
+                          Case{"D:FILES.LST", ErrorCode::deviceUnavailable}}) {
+        EXPECT_EQ(failureOf([&] { files.openForReading(c.name); }), c.code) << c.name;
+        EXPECT_EQ(failureOf([&] { files.openForWriting(c.name); }), c.code) << c.name;
+    }
+    EXPECT_EQ(failureOf([&] { files.deleteFile("A<B.LST"); }), ErrorCode::badFileName);
+    EXPECT_EQ(failureOf([&] { files.deleteFile("D:X"); }), ErrorCode::deviceUnavailable);
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+TEST_F(TextFileTest, MissingFilesDirectoriesAndFilesInPlaceOfDirectoriesHaveTheirCodes)
+{
+    dir.write("PLAIN.TXT", "");
+    fs::create_directory("DIR");
+    struct Case {
+        const char* name;
+        ErrorCode reading, writing;
+    };
+    for (Case c : {Case{"MISSING.TXT", ErrorCode::fileNotFound, ErrorCode{0}},
+                   Case{"NOWHERE\\X.TXT", ErrorCode::pathNotFound, ErrorCode::pathNotFound},
+                   Case{"PLAIN.TXT\\X.TXT", ErrorCode::pathNotFound, ErrorCode::pathNotFound},
+                   Case{"DIR", ErrorCode::pathFileAccessError, ErrorCode::pathFileAccessError},
+                   Case{"C:\\", ErrorCode::pathFileAccessError, ErrorCode::pathFileAccessError}}) {
+        EXPECT_EQ(failureOf([&] { files.openForReading(c.name); }), c.reading) << c.name;
+        if (c.writing != ErrorCode{0}) {
+            EXPECT_EQ(failureOf([&] { files.openForWriting(c.name); }), c.writing) << c.name;
+        }
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DIR", "PLAIN.TXT"}));
+}
+
+TEST_F(TextFileTest, OnlyFilesAreReadNeverADeviceOrAPipeThatMayNotEnd)
+{
+    ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+    for (const char* name : {"/dev/zero", "/dev/null", "PIPE"})
+        EXPECT_EQ(failureOf([&] { files.openForReading(name); }), ErrorCode::pathFileAccessError) << name;
+}
+
+TEST_F(TextFileTest, AccessThePermissionsRefuseGivesThePathFileAccessError)
+{
+    openToEveryone();
+    dir.write("SECRET.TXT", "secret\r\n");
+    fs::permissions("SECRET.TXT", fs::perms::none);
+    dir.write("READONLY.TXT", "kept\r\n");
+    fs::permissions("READONLY.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory("LOCKED");
+    dir.write("LOCKED/INSIDE.TXT", "inside\r\n");
+    fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directory("SHUT");
+    dir.write("SHUT/INSIDE.TXT", "inside\r\n");
+    fs::permissions("SHUT", fs::perms::none);
+
+    auto inChild = [](std::function<void(TextFile&)> action) {
+        return failureInChild(
+            [&] {
+                TextFile files;
+                action(files);
+            },
+            true);
+    };
+    EXPECT_EQ(inChild([](TextFile& files) { files.openForReading("SECRET.TXT"); }), ErrorCode::pathFileAccessError);
+    EXPECT_EQ(inChild([](TextFile& files) { files.openForWriting("READONLY.TXT"); }),
+              ErrorCode::pathFileAccessError);
+    EXPECT_EQ(inChild([](TextFile& files) { files.openForWriting("LOCKED\\NEW.TXT"); }),
+              ErrorCode::pathFileAccessError);
+    EXPECT_EQ(inChild([](TextFile& files) { files.deleteFile("LOCKED\\INSIDE.TXT"); }),
+              ErrorCode::pathFileAccessError);
+    EXPECT_EQ(inChild([](TextFile& files) { files.openForReading("SHUT\\INSIDE.TXT"); }),
+              ErrorCode::pathFileAccessError);
+    EXPECT_EQ(inChild([](TextFile& files) { files.closeFile(files.openForReading("READONLY.TXT")); }),
+              std::nullopt);
+
+    fs::permissions("SHUT", fs::perms::owner_all);
+    fs::permissions("LOCKED", fs::perms::owner_all);
+    fs::permissions("SECRET.TXT", fs::perms::owner_all);
+    EXPECT_EQ(dir.read("READONLY.TXT"), "kept\r\n");
+    EXPECT_EQ(dir.read("LOCKED/INSIDE.TXT"), "inside\r\n");
+    EXPECT_FALSE(dir.exists("LOCKED/NEW.TXT"));
+}
+
+TEST_F(TextFileTest, AFileAnotherProgramHoldsGivesAPermissionDeniedAndStaysAsItWas)
+{
+    dir.write("SHARED.TXT", "kept\r\n");
+    std::string path = (dir.path() / "SHARED.TXT").string();
+    {
+        LockHeldElsewhere reader(path, LOCK_SH);
+        ASSERT_TRUE(reader.locked());
+        EXPECT_EQ(failureOf([&] { files.openForWriting("SHARED.TXT"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(dir.read("SHARED.TXT"), "kept\r\n");
+        EXPECT_EQ(linesOf("SHARED.TXT"), std::vector<Text>{"kept"});
+    }
+    {
+        LockHeldElsewhere writer(path, LOCK_EX);
+        ASSERT_TRUE(writer.locked());
+        EXPECT_EQ(failureOf([&] { files.openForReading("SHARED.TXT"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(failureOf([&] { files.openForWriting("SHARED.TXT"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(dir.read("SHARED.TXT"), "kept\r\n");
+    }
+    FileHandle mine = files.openForWriting("SHARED.TXT");
+    LockHeldElsewhere other(path, LOCK_SH);
+    EXPECT_FALSE(other.locked());
+    files.closeFile(mine);
+}
+
+TEST_F(TextFileTest, AFullDiskFailsTheTransferAndClosesTheFile)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    FileHandle full = files.openForWriting("/dev/full");
+    files.writeLine(full, "waiting");
+    EXPECT_EQ(failureOf([&] { files.closeFile(full); }), ErrorCode::diskFull);
+
+    full = files.openForWriting("C:\\DEV\\FULL");
+    EXPECT_EQ(failureOf([&] { files.writeLine(full, Text(fileBufferSize, 'x')); }), ErrorCode::diskFull);
+    EXPECT_EQ(failureOf([&] { files.closeFile(full); }), ErrorCode{52});
+    EXPECT_EQ(failureOf([&] { files.closeFile(files.openForWriting("/dev/full")); }), std::nullopt);
+}
+
+TEST_F(TextFileTest, CloseAllFilesClosesEveryFileEvenWhenTheDiskIsFull)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    FileHandle full = files.openForWriting("/dev/full");
+    FileHandle kept = files.openForWriting("KEPT.TXT");
+    files.writeLine(full, "lost");
+    files.writeLine(kept, "kept");
+    EXPECT_EQ(failureOf([&] { files.closeAllFiles(); }), std::nullopt);
+    EXPECT_EQ(dir.read("KEPT.TXT"), "kept\r\n");
+    EXPECT_EQ(failureOf([&] { files.closeFile(full); }), ErrorCode{52});
+}
+
+TEST_F(TextFileTest, AFileSizeLimitFailsTheWriteWithTheLinesBeforeOnDisk)
+{
+    std::size_t limit = fileBufferSize + 100;
+    EXPECT_EQ(failureInChild([&] {
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  rlimit fileSize{};
+                  ::getrlimit(RLIMIT_FSIZE, &fileSize);
+                  fileSize.rlim_cur = limit;
+                  ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                  TextFile files;
+                  FileHandle file = files.openForWriting("BIG.TXT");
+                  for (int line = 0; line < 2000; ++line)
+                      files.writeLine(file, Text(99, 'x'));
+              }),
+              ErrorCode::diskFull);
+    EXPECT_EQ(fs::file_size("BIG.TXT"), limit);
+}
+
+TEST_F(TextFileTest, RunningOutOfFileHandlesFailsTheOpens)
+{
+    dir.write("EXISTING.TXT", "x\r\n");
+    auto withoutFreeHandles = [](std::function<void(TextFile&)> action) {
+        return failureInChild([&] {
+            TextFile files;
+            int lowestFree = ::open("/", O_RDONLY);
+            ::close(lowestFree);
+            rlimit handles{};
+            ::getrlimit(RLIMIT_NOFILE, &handles);
+            handles.rlim_cur = static_cast<rlim_t>(lowestFree);
+            ::setrlimit(RLIMIT_NOFILE, &handles);
+            action(files);
+        });
+    };
+    EXPECT_EQ(withoutFreeHandles([](TextFile& files) { files.openForReading("EXISTING.TXT"); }),
+              ErrorCode::fileNotFound);
+    EXPECT_EQ(withoutFreeHandles([](TextFile& files) { files.openForWriting("EXISTING.TXT"); }),
+              ErrorCode::tooManyFiles);
+    EXPECT_EQ(withoutFreeHandles([](TextFile& files) { files.openForWriting("NEW.TXT"); }), ErrorCode::tooManyFiles);
+    EXPECT_EQ(dir.read("EXISTING.TXT"), "x\r\n");
+}
+
+TEST_F(TextFileTest, AReadTheDeviceFailsGivesTheDeviceError)
+{
+    FileHandle memory = files.openForReading("/proc/self/mem");
+    EXPECT_EQ(failureOf([&] { files.atEnd(memory); }), ErrorCode::deviceIoError);
+    EXPECT_EQ(failureOf([&] { files.readLine(memory); }), ErrorCode::deviceIoError);
+}
+
+} // namespace
