@@ -17,8 +17,7 @@
 
 #include <stdlib.h>
 
-#include "conversion/companion_name.h"
-#include "conversion/listing_passes.h"
+#include "conversion/listing_conversion.h"
 #include "conversion/reformat_pass.h"
 #include "cycle/progress_panel.h"
 #include "listing_generator.h"
@@ -72,23 +71,22 @@ public:
     Conversion()
     {
         cycle_.enteredPath = cachedListing().path().string();
-        names_ = companionNamesOf(cycle_.enteredPath);
-        pass_ = {files_.openForReading(cycle_.enteredPath), files_.openForWriting(names_.intermediate)};
+        opened_ = openConversionFiles(files_, cycle_.enteredPath);
     }
 
-    void countAreas() { ::countAreas(type_, counters_, files_, pass_, cycle_.enteredPath, progress_); }
-    void extractRecords() { ::extractRecords(type_, counters_, files_, pass_, progress_); }
-    void reformatListing() { ::reformatListing(type_, counters_, files_, names_, progress_); }
+    void countAreas() { ::countAreas(type_, counters_, files_, opened_.pass, cycle_.enteredPath, progress_); }
+    void extractRecords() { ::extractRecords(type_, counters_, files_, opened_.pass, progress_); }
+    void reformatListing() { ::reformatListing(type_, counters_, files_, opened_.names, progress_); }
 
     // Close the files the area count leaves open.
     void closePassFiles()
     {
-        files_.closeFile(pass_.input);
-        files_.closeFile(pass_.output);
+        files_.closeFile(opened_.pass.input);
+        files_.closeFile(opened_.pass.output);
     }
 
     // Delete the intermediate file when the reformatting pass is left out.
-    void discardIntermediate() { files_.deleteFile(names_.intermediate); }
+    void discardIntermediate() { files_.deleteFile(opened_.names.intermediate); }
 
     std::int64_t linesRead() const { return counters_.recordsRead; }
 
@@ -98,12 +96,11 @@ private:
     TextFile files_;
     const ListingType type_{"Standard listing", 10, 2, 34, 9, "File Area"};
     CycleState cycle_;
-    CompanionNames names_;
     ConversionCounters counters_;
     ProgressPanel panel_;
     const ScreenCall showShutdownScreen_ = [] { std::exit(0); };
     const ScreenCall progress_ = [this] { updateProgress(console_, counters_, cycle_, panel_, showShutdownScreen_); };
-    PassFiles pass_;
+    ConversionFiles opened_;
 };
 
 void reportLines(benchmark::State& state, std::int64_t lines)

@@ -11,8 +11,3 @@ Text companionName(std::string_view path, std::string_view extension)
             return joinTexts(leftPart(path, position), extension);
     }
 }
-
-CompanionNames companionNamesOf(std::string_view listing)
-{
-    return {companionName(listing, "TMP"), companionName(listing, "BBS")};
-}

@@ -15,5 +15,3 @@ struct CompanionNames {
     Text intermediate;
     Text converted;
 };
-
-CompanionNames companionNamesOf(std::string_view listing);

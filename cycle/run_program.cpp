@@ -3,8 +3,7 @@
 #include <string_view>
 
 #include "conversion/companion_name.h"
-#include "conversion/listing_passes.h"
-#include "conversion/reformat_pass.h"
+#include "conversion/listing_conversion.h"
 #include "cycle/completion_report.h"
 #include "cycle/error_report.h"
 #include "cycle/path_prompt.h"
@@ -40,47 +39,16 @@ void nameCompanion(CycleState& state, std::string_view extension)
     state.companionName = companionName(state.enteredPath, extension);
 }
 
-// The converted listing must never replace the listing: refuse a listing that
-// the converted listing's name reaches (its own extension is BBS, or that name
-// is another name or a link for it) before anything is created.
-void refuseListingAsConvertedListing(Program& program, FileHandle listing)
-{
-    nameCompanion(program.state, "BBS");
-    if (program.files.reachesOpenFile(listing, program.state.companionName))
-        raiseFailure(ErrorCode::fileAlreadyExists);
-}
-
-struct CycleFiles {
-    PassFiles pass;
-    FileHandle configuration;
-};
-
-// Open the listing as the pass input, create the intermediate file beside it
-// as the pass output and open the configuration file, in this order.
-CycleFiles openCycleFiles(Program& program)
-{
-    CycleState& state = program.state;
-    CycleFiles opened;
-    opened.pass.input = program.files.openForReading(state.enteredPath);
-    refuseListingAsConvertedListing(program, opened.pass.input);
-    nameCompanion(state, "TMP");
-    opened.pass.output = program.files.openForWriting(state.companionName);
-    opened.configuration = program.files.openForReading(configurationName);
-    return opened;
-}
-
 void convertListing(Program& program, const ScreenCalls& calls)
 {
-    auto [pass, configuration] = openCycleFiles(program);
+    const Text& listing = program.state.enteredPath;
+    ConversionFiles opened = openConversionFiles(program.files, listing);
+    const FileHandle configuration = program.files.openForReading(configurationName);
     program.console.clearViewport();
     showTypeMenu(program.console, program.files, configuration, program.types);
     chooseType(program.console, program.types, program.state, calls.shutdown);
-    const ListingType& type = program.types.entry(program.state.chosenType);
-    if (type.markerLength != 0)
-        countAreas(type, program.counters, program.files, pass, program.state.enteredPath, calls.progress);
-    extractRecords(type, program.counters, program.files, pass, calls.progress);
-    reformatListing(type, program.counters, program.files, companionNamesOf(program.state.enteredPath),
-                    calls.progress);
+    runPasses(program.types.entry(program.state.chosenType), program.counters, program.files, opened, listing,
+              calls.progress);
     // Left naming the converted listing for the completion report.
     nameCompanion(program.state, "BBS");
     showCompletionReport(program.console, program.counters, program.state, program.panel);

@@ -39,7 +39,7 @@ struct PassRig {
     TextFile files;
     ConversionCounters counters;
     const Text listingName = "FILES.LST";
-    const CompanionNames names = companionNamesOf(listingName);
+    const CompanionNames names{"FILES.TMP", "FILES.BBS"};
     std::vector<ConversionCounters> progressSeen;
     ScreenCall updateProgress = [this] { progressSeen.push_back(counters); };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "conversion/companion_name.h"
+#include "conversion/conversion_counters.h"
+#include "conversion/listing_passes.h"
+#include "conversion/listing_type.h"
+#include "services/files/text_file.h"
+#include "services/flow/screen_call.h"
+
+// The files of one conversion: the listing open as the pass input, the
+// intermediate file created as the pass output, and the companions' names.
+struct ConversionFiles {
+    PassFiles pass;
+    CompanionNames names;
+};
+
+// Open the listing and create the intermediate file beside it. A listing
+// that the converted listing's name reaches (its own extension is BBS, or that
+// name is another name or a link for it) is refused with fileAlreadyExists
+// before anything is created: the converted listing must never replace it.
+ConversionFiles openConversionFiles(TextFile& files, std::string_view listing);
+
+// The passes of one conversion: the area count (for a type with a marker),
+// the extraction and the reformatting.
+void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
+               std::string_view listing, const ScreenCall& updateProgress);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <array>
+#include <csignal>
+
+// The catchable signals that end the program the way SIGTERM does: the files
+// written so far closed, scratch files removed, exit status 128 + the signal.
+// The signals of a fault in the program itself (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT, SIGTRAP, SIGSYS) are not among them, and neither are the
+// ones a write may raise (SIGPIPE, SIGXFSZ), which are ignored so that the
+// write fails instead.
+inline constexpr std::array terminatingSignals = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
+};
