@@ -12,7 +12,7 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
     if (files.reachesOpenFile(opened.pass.input, opened.names.converted))
         raiseFailure(ErrorCode::fileAlreadyExists);
     opened.names.intermediate = companionName(listing, "TMP");
-    opened.pass.output = files.openForWriting(opened.names.intermediate);
+    opened.pass.output = files.openScratchFile(opened.names.intermediate);
     return opened;
 }
 

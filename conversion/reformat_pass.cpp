@@ -51,7 +51,7 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
                      const CompanionNames& names, const ScreenCall& updateProgress)
 {
     const FileHandle input = files.openForReading(names.intermediate);
-    const FileHandle output = files.openForWriting(names.converted);
+    const FileHandle output = files.openForReplacing(names.converted);
     Text recordLine;
     while (!files.atEnd(input)) {
         ++counters.recordsRead;

@@ -32,8 +32,26 @@ public:
     FileHandle openForReading(std::string_view name);
 
     // Open a file empty for writing, creating it when missing. Fails with
-    // fileAlreadyOpen when the file is open under any name.
+    // fileAlreadyOpen when the file is open under any name. Only a plain file
+    // of that one name is written, never one reached through a symbolic or
+    // hard link, and the open never waits: a link, a FIFO or another special
+    // file fails with pathFileAccessError at once (the null devices, which
+    // never wait, are written).
     FileHandle openForWriting(std::string_view name);
+
+    // Open a scratch file for writing, as openForWriting does: a file the
+    // program writes, reads back and deletes. It stays the program's own from
+    // this open until deleteFile removes it, across its closes and reopens:
+    // locked, so that another run gets permissionDenied rather than its file.
+    FileHandle openScratchFile(std::string_view name);
+
+    // Open a new, empty file that replaces the file of the name once closeFile
+    // completes it; until then the old file stays as it was, and a file never
+    // completed is removed. A link at the name is replaced as a name, never
+    // written through. Fails before anything is written with permissionDenied
+    // when another program holds the old file, and with pathFileAccessError
+    // when the name holds a directory, a special file or a read-only file.
+    FileHandle openForReplacing(std::string_view name);
 
     // The next line. The text stays valid until the next readLine of the same
     // file or its close. Fails with inputPastEnd when no byte is left.
@@ -45,14 +63,18 @@ public:
     void writeLine(FileHandle file, std::string_view text);
 
     // Write out what is waiting, close the file and remove it from the table.
+    // A file opened for replacing takes the place of the old one now.
     void closeFile(FileHandle file);
 
-    // Close every open file on the way out of the program. A file whose waiting
-    // data cannot be written is closed all the same: nothing is raised, since
-    // no one is left to report it to.
+    // Close every open file on the way out of the program, and remove the
+    // files that were never finished: every scratch file not yet deleted and
+    // every replacing file not yet complete. A kept file whose waiting data
+    // cannot be written is closed all the same: nothing is raised, since no
+    // one is left to report it to.
     void closeAllFiles();
 
-    // Delete the files the name matches (wildcards allowed).
+    // Delete the files the name matches (wildcards allowed). A file another
+    // program holds locked is not deleted: permissionDenied.
     void deleteFile(std::string_view name);
 
     // Whether the name reaches the file open as `file`, under the same resolved

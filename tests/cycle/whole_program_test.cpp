@@ -7,6 +7,9 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "recording_platform.h"
 #include "support/file_lines.h"
@@ -243,70 +246,68 @@ TEST_F(WholeProgramTest, AnEmptyPathGetsTheRetryMessageAndAnyKeyEvenEscStartsAga
     EXPECT_EQ(trimmedRow(last, 1), std::string(17, ' ') + "ESC key was pressed!  Shutting down program.");
 }
 
-TEST_F(WholeProgramTest, EscAtTheMenuLeavesTheIntermediateFileEmptyAndTheListingUntouched)
+TEST_F(WholeProgramTest, EscAtTheMenuLeavesNoFileBehindAndTheListingUntouched)
 {
     withListingAndConfiguration();
     platform.type("FILES.LST\r9\x1bz");
     Screen last = run();
     EXPECT_EQ(trimmedRow(last, 1), std::string(17, ' ') + "ESC key was pressed!  Shutting down program.");
-    EXPECT_EQ(dir.read("FILES.TMP"), "");
-    EXPECT_FALSE(dir.exists("FILES.BBS"));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"FILES.LST", "ZORLX.CFG"}));
     EXPECT_EQ(dir.read("FILES.LST"), listing);
 }
 
-TEST_F(WholeProgramTest, EscDuringThePassesStopsThemWithTheFilesAsFarAsWritten)
+TEST_F(WholeProgramTest, EscInAnyPassLeavesTheListingAndAnEarlierConvertedListingAsTheyWereAndNoScratchFile)
 {
     // Polls 1-7 come from the area count, 8 before the extraction, 9-15 one
     // per listing line, 16-24 one per line read back.
+    const std::string earlier = crlfLines({"an earlier converted listing"});
+    for (int escAtPoll : {3, 11, 18}) {
+        TempDir caseDir;
+        ProgramRun caseRun;
+        caseDir.write("FILES.LST", listing);
+        caseDir.write("ZORLX.CFG", configuration);
+        caseDir.write("FILES.BBS", earlier);
+        caseRun.platform.type("FILES.LST\r1");
+        caseRun.platform.typeAfterPolls(escAtPoll, "\x1b");
+        caseRun.platform.type("z");
+        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << escAtPoll;
+        EXPECT_EQ(caseRun.platform.pollCount(), escAtPoll);
+        EXPECT_TRUE(shows(caseRun.platform.waits.back(), 1, "ESC key was pressed!")) << escAtPoll;
+        EXPECT_EQ(caseDir.entries(), (std::vector<std::string>{"FILES.BBS", "FILES.LST", "ZORLX.CFG"}))
+            << escAtPoll;
+        EXPECT_EQ(caseDir.read("FILES.BBS"), earlier) << escAtPoll;
+        EXPECT_EQ(caseDir.read("FILES.LST"), listing) << escAtPoll;
+    }
+}
+
+TEST_F(WholeProgramTest, ALinkOrASpecialFileAtTheIntermediateFilesNameFailsWith75AndIsLeftAlone)
+{
+    namespace fs = std::filesystem;
     struct Case {
-        int escAtPoll;
-        std::string intermediate;
-        std::string converted; // empty: no converted listing
+        std::string description;
+        std::function<void(const TempDir&)> makeIntermediate;
     };
+    const std::string victim = crlfLines({"someone else's file"});
     const Case cases[] = {
-        {3, "", ""},
-        {11, crlfLines({rule, "\xFB  File Area  1 : Utilities", rule}), ""},
-        {18, crlfLines({rule, "\xFB  File Area  1 : Utilities", rule, " README  .TXT    1234  01-02-93  Read this first",
-                        " DISKCAT8.ZIP  489505  04-05-92  disk cataloguer", rule, "\xFB  File Area  2 : Games", rule,
-                        " CHESS12 .EXE   99999  05-05-93     chess with book  "}),
-         crlfLines({rule, "  File Area  1 : Utilities"})},
+        {"a symbolic link", [](const TempDir& d) { fs::create_symlink("VICTIM.TXT", d.path() / "FILES.TMP"); }},
+        {"a hard link",
+         [](const TempDir& d) { fs::create_hard_link(d.path() / "VICTIM.TXT", d.path() / "FILES.TMP"); }},
+        {"a FIFO", [](const TempDir& d) { ASSERT_EQ(::mkfifo((d.path() / "FILES.TMP").c_str(), 0600), 0); }},
     };
     for (const Case& c : cases) {
         TempDir caseDir;
         ProgramRun caseRun;
         caseDir.write("FILES.LST", listing);
         caseDir.write("ZORLX.CFG", configuration);
-        caseRun.platform.type("FILES.LST\r1");
-        caseRun.platform.typeAfterPolls(c.escAtPoll, "\x1b");
-        caseRun.platform.type("z");
-        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.escAtPoll;
-        EXPECT_EQ(caseRun.platform.pollCount(), c.escAtPoll);
-        EXPECT_TRUE(shows(caseRun.platform.waits.back(), 1, "ESC key was pressed!")) << c.escAtPoll;
-        EXPECT_EQ(caseDir.read("FILES.TMP"), c.intermediate) << c.escAtPoll;
-        EXPECT_EQ(caseDir.exists("FILES.BBS"), !c.converted.empty()) << c.escAtPoll;
-        if (!c.converted.empty()) {
-            EXPECT_EQ(caseDir.read("FILES.BBS"), c.converted) << c.escAtPoll;
-        }
-        EXPECT_EQ(caseDir.read("FILES.LST"), listing);
+        caseDir.write("VICTIM.TXT", victim);
+        c.makeIntermediate(caseDir);
+        caseRun.platform.type("FILES.LST\rxy");
+        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.description;
+        const Screen& report = caseRun.platform.waits.at(caseRun.platform.waits.size() - 2);
+        EXPECT_EQ(trimmedRow(report, 2), "Error code: 75") << c.description;
+        EXPECT_EQ(caseDir.read("VICTIM.TXT"), victim) << c.description;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(caseDir.path() / "FILES.TMP"))) << c.description;
     }
-}
-
-TEST_F(WholeProgramTest, AFullDiskWhileTheShutdownClosesTheFilesEndsTheProgramWithoutASecondReport)
-{
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full to stand for a full disk";
-    withListingAndConfiguration();
-    std::filesystem::create_symlink("/dev/full", dir.path() / "FILES.TMP");
-    // Polls 1-7 count the areas; by poll 11 an area block waits in the
-    // intermediate file's buffer, to be written when the files are closed.
-    platform.type("FILES.LST\r1");
-    platform.typeAfterPolls(11, "\x1b");
-    platform.type("z");
-    Screen last = run();
-    EXPECT_EQ(trimmedRow(last, 1), std::string(17, ' ') + "ESC key was pressed!  Shutting down program.");
-    EXPECT_FALSE(shows(platform.waits.back(), 1, "Program ended in error!"));
-    EXPECT_EQ(platform.keysLeft(), 0U);
-    EXPECT_EQ(dir.read("FILES.LST"), listing);
 }
 
 TEST_F(WholeProgramTest, AMissingListingFailsWith53AndCreatesNothing)
@@ -317,12 +318,12 @@ TEST_F(WholeProgramTest, AMissingListingFailsWith53AndCreatesNothing)
     EXPECT_FALSE(dir.exists("NOFILE.TMP"));
 }
 
-TEST_F(WholeProgramTest, AMissingConfigurationFailsWith53AfterTheIntermediateFileIsCreated)
+TEST_F(WholeProgramTest, AMissingConfigurationFailsWith53AndTheIntermediateFileGoes)
 {
     dir.write("FILES.LST", listing);
     platform.type("FILES.LST\rxy");
     expectFailure(53, "A 'File not Found' error has occured.");
-    EXPECT_EQ(dir.read("FILES.TMP"), "");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"FILES.LST"});
 }
 
 TEST_F(WholeProgramTest, PathsTheFileServiceRefusesFailWithTheirCodes)
@@ -444,7 +445,7 @@ TEST_F(WholeProgramTest, ConfigurationFaultsFailWhileTheTypesAreLoaded)
         const Screen& report = caseRun.platform.waits.at(caseRun.platform.waits.size() - 2);
         EXPECT_EQ(trimmedRow(report, 1), c.message) << c.code;
         EXPECT_EQ(trimmedRow(report, 2), "Error code: " + std::to_string(c.code)) << c.code;
-        EXPECT_EQ(caseDir.read("FILES.TMP"), "") << c.code;
+        EXPECT_FALSE(caseDir.exists("FILES.TMP")) << c.code;
         EXPECT_EQ(caseDir.read("FILES.LST"), listing) << c.code;
     }
 }

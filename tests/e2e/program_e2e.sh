@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a terminal: a whole conversion of the example listing,
 # ESC at the prompt, a listing that does not exist, two conversions in one
-# run, and a disk that fills up during the passes. Each run checks the screens
+# run, and a disk that fills up during the passes (nothing left behind). Each run checks the screens
 # a user stops at, the exit status and the files left behind.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -167,7 +167,7 @@ full_disk_during_the_passes() {
   tmux_session_wait_for "Program ended in error!" || fail "no shutdown screen after the report"
   tmux_session_text x
   expect_exit 1
-  [ "$(stat -c %s "$dir/FILES.TMP")" = 4096 ] || fail "the intermediate file does not keep what fitted"
+  [ "$(ls -A "$dir" | sort | tr '\n' ' ')" = "FILES.LST ZORLX.CFG " ] || fail "files were left: $(ls -A "$dir")"
   cmp -s "$dir/FILES.LST" "$source_dir/examples/FILES.LST" || fail "the listing changed"
   tmux_session_kill
 }

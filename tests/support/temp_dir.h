@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A fresh directory under the system's temporary folder, made the current
 // directory for the test's lifetime and removed afterwards.
@@ -20,6 +21,9 @@ public:
     // The bytes of a file; fails the test when it is missing.
     std::string read(const std::filesystem::path& name) const;
     bool exists(const std::filesystem::path& name) const;
+    // The names of everything the directory holds, hidden ones too, in byte
+    // order.
+    std::vector<std::string> entries() const;
 
 private:
     std::filesystem::path path_;

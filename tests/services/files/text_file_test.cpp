@@ -1,6 +1,7 @@
 #include "services/files/text_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -61,10 +62,25 @@ std::optional<ErrorCode> failureInChild(const std::function<void()>& action, boo
     return ErrorCode{static_cast<std::int16_t>(WEXITSTATUS(status))};
 }
 
+// The two kinds of advisory lock programs take: flock, and fcntl record
+// locks (also what lockf takes).
+enum class LockStyle { flock, recordLock };
+
+// Take the lock the way the style does; whether it was granted.
+bool takeLock(int file, int operation, LockStyle style)
+{
+    if (style == LockStyle::flock)
+        return ::flock(file, operation | LOCK_NB) == 0;
+    struct flock wholeFile {};
+    wholeFile.l_type = operation == LOCK_EX ? F_WRLCK : F_RDLCK;
+    wholeFile.l_whence = SEEK_SET;
+    return ::fcntl(file, F_SETLK, &wholeFile) == 0;
+}
+
 // Another process that holds a file under an advisory lock until this goes.
 class LockHeldElsewhere {
 public:
-    LockHeldElsewhere(const std::string& path, int operation)
+    LockHeldElsewhere(const std::string& path, int operation, LockStyle style = LockStyle::flock)
     {
         int ready[2];
         int release[2];
@@ -73,8 +89,8 @@ public:
         child_ = ::fork();
         if (child_ == 0) {
             ::close(release[1]);
-            int file = ::open(path.c_str(), O_RDONLY);
-            char locked = file >= 0 && ::flock(file, operation | LOCK_NB) == 0 ? 'y' : 'n';
+            int file = ::open(path.c_str(), O_RDWR);
+            char locked = file >= 0 && takeLock(file, operation, style) ? 'y' : 'n';
             char released;
             // Hold the lock until the other end of the release pipe closes.
             if (::write(ready[1], &locked, 1) == 1 && ::read(release[0], &released, 1) >= 0)
@@ -128,14 +144,7 @@ protected:
         files.closeFile(file);
     }
 
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
-            names.push_back(entry.path().filename().string());
-        std::ranges::sort(names);
-        return names;
-    }
+    std::vector<std::string> entries() const { return dir.entries(); }
 
     // Let the user nobody into the directory, for the tests that drop to it.
     void openToEveryone() const { fs::permissions(dir.path(), fs::perms::all); }
@@ -347,6 +356,7 @@ TEST_F(TextFileTest, AFileOpenUnderAnyNameCannotBeOpenedForWriting)
     EXPECT_EQ(failureOf([&] { files.openForWriting("out.tmp"); }), ErrorCode::fileAlreadyOpen);
     files.closeFile(output);
     files.closeFile(open);
+    fs::remove("HARD.TMP");
     EXPECT_EQ(failureOf([&] { files.closeFile(files.openForWriting("FILES.TMP")); }), std::nullopt);
 }
 
@@ -606,6 +616,187 @@ TEST_F(TextFileTest, AReadTheDeviceFailsGivesTheDeviceError)
     FileHandle memory = files.openForReading("/proc/self/mem");
     EXPECT_EQ(failureOf([&] { files.atEnd(memory); }), ErrorCode::deviceIoError);
     EXPECT_EQ(failureOf([&] { files.readLine(memory); }), ErrorCode::deviceIoError);
+}
+
+TEST_F(TextFileTest, AFileThatIsAlreadyEmptyIsNotCutWhenOpenedForWriting)
+{
+    dir.write("EMPTY.TXT", "");
+    dir.write("FULL.TXT", "old content\r\n");
+    const fs::file_time_type longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::last_write_time("EMPTY.TXT", longAgo);
+    fs::last_write_time("FULL.TXT", longAgo);
+    files.closeFile(files.openForWriting("EMPTY.TXT"));
+    files.closeFile(files.openForWriting("FULL.TXT"));
+    EXPECT_EQ(fs::last_write_time("EMPTY.TXT"), longAgo);
+    EXPECT_NE(fs::last_write_time("FULL.TXT"), longAgo);
+    EXPECT_EQ(dir.read("FULL.TXT"), "");
+}
+
+// What stands at a name before a file is opened for writing there.
+struct NameCase {
+    std::string description;
+    std::function<void()> make; // makes TARGET.TXT's stand-in at the name OUT.TXT
+};
+
+const std::vector<NameCase> linkAndSpecialCases = {
+    {"a symbolic link", [] { fs::create_symlink("TARGET.TXT", "OUT.TXT"); }},
+    {"a dangling symbolic link", [] { fs::create_symlink("NOWHERE.TXT", "OUT.TXT"); }},
+    {"a hard link", [] { fs::create_hard_link("TARGET.TXT", "OUT.TXT"); }},
+    {"a FIFO", [] { ASSERT_EQ(::mkfifo("OUT.TXT", 0600), 0); }},
+};
+
+TEST_F(TextFileTest, ALinkOrASpecialFileIsNeverWrittenThroughAndNeverWaitedOn)
+{
+    const std::vector<std::pair<std::string, std::function<FileHandle(TextFile&)>>> opens = {
+        {"openForWriting", [](TextFile& f) { return f.openForWriting("OUT.TXT"); }},
+        {"openScratchFile", [](TextFile& f) { return f.openScratchFile("OUT.TXT"); }},
+    };
+    for (const auto& [openName, open] : opens)
+        for (const NameCase& c : linkAndSpecialCases) {
+            TempDir caseDir;
+            caseDir.write("TARGET.TXT", "kept\r\n");
+            c.make();
+            {
+                TextFile caseFiles;
+                EXPECT_EQ(failureOf([&] { open(caseFiles); }), ErrorCode::pathFileAccessError)
+                    << openName << ": " << c.description;
+            }
+            EXPECT_EQ(caseDir.read("TARGET.TXT"), "kept\r\n") << openName << ": " << c.description;
+            EXPECT_EQ(caseDir.entries(), (std::vector<std::string>{"OUT.TXT", "TARGET.TXT"}))
+                << openName << ": " << c.description;
+        }
+}
+
+TEST_F(TextFileTest, AReplacingFileTakesTheOldOnesPlaceOnlyOnceClosed)
+{
+    dir.write("FILES.BBS", "old\r\n");
+    fs::permissions("FILES.BBS", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    FileHandle replacing = files.openForReplacing("files.bbs");
+    EXPECT_EQ(failureOf([&] { files.openForWriting("FILES.BBS"); }), ErrorCode::fileAlreadyOpen);
+    files.writeLine(replacing, Text(3 * fileBufferSize, 'n'));
+    EXPECT_EQ(dir.read("FILES.BBS"), "old\r\n");
+    ASSERT_EQ(entries().size(), 2U);
+    EXPECT_TRUE(entries().front().starts_with(".")) << entries().front();
+    files.closeFile(replacing);
+    EXPECT_EQ(dir.read("FILES.BBS"), Text(3 * fileBufferSize, 'n') + "\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"FILES.BBS"});
+    EXPECT_EQ(fs::status("FILES.BBS").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    files.writeLine(replacing = files.openForReplacing("NEW.BBS"), "new");
+    files.closeFile(replacing);
+    EXPECT_EQ(dir.read("NEW.BBS"), "new\r\n");
+}
+
+TEST_F(TextFileTest, AReplacingFileNeverCompletedGoesAndTheOldOneStays)
+{
+    dir.write("FILES.BBS", "old\r\n");
+    files.writeLine(files.openForReplacing("FILES.BBS"), Text(2 * fileBufferSize, 'n'));
+    files.closeAllFiles();
+    EXPECT_EQ(entries(), std::vector<std::string>{"FILES.BBS"});
+    EXPECT_EQ(dir.read("FILES.BBS"), "old\r\n");
+
+    EXPECT_EQ(failureInChild([&] {
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  rlimit fileSize{fileBufferSize, RLIM_INFINITY};
+                  ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                  TextFile files;
+                  FileHandle file = files.openForReplacing("FILES.BBS");
+                  for (int line = 0; line < 2000; ++line)
+                      files.writeLine(file, Text(99, 'x'));
+              }),
+              ErrorCode::diskFull);
+    EXPECT_EQ(entries(), std::vector<std::string>{"FILES.BBS"});
+    EXPECT_EQ(dir.read("FILES.BBS"), "old\r\n");
+}
+
+TEST_F(TextFileTest, ALinkAtANameBeingReplacedIsReplacedAsANameAndASpecialFileIsRefused)
+{
+    for (const NameCase& c : linkAndSpecialCases) {
+        TempDir caseDir;
+        caseDir.write("TARGET.TXT", "kept\r\n");
+        c.make();
+        TextFile caseFiles;
+        std::optional<ErrorCode> failure = failureOf([&] {
+            FileHandle replacing = caseFiles.openForReplacing("OUT.TXT");
+            caseFiles.writeLine(replacing, "new");
+            caseFiles.closeFile(replacing);
+        });
+        EXPECT_EQ(caseDir.read("TARGET.TXT"), "kept\r\n") << c.description;
+        EXPECT_EQ(caseDir.entries(), (std::vector<std::string>{"OUT.TXT", "TARGET.TXT"})) << c.description;
+        if (fs::is_fifo(fs::symlink_status("OUT.TXT"))) {
+            EXPECT_EQ(failure, ErrorCode::pathFileAccessError);
+        } else {
+            EXPECT_EQ(failure, std::nullopt) << c.description;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("OUT.TXT"))) << c.description;
+            EXPECT_EQ(caseDir.read("OUT.TXT"), "new\r\n") << c.description;
+        }
+    }
+    fs::create_directory("DIR.BBS");
+    EXPECT_EQ(failureOf([&] { files.openForReplacing("DIR.BBS"); }), ErrorCode::pathFileAccessError);
+    EXPECT_EQ(entries(), std::vector<std::string>{"DIR.BBS"});
+}
+
+TEST_F(TextFileTest, AScratchFileStaysTheProgramsOwnUntilDeletedAndGoesWithCloseAllFiles)
+{
+    FileHandle scratch = files.openScratchFile("FILES.TMP");
+    files.writeLine(scratch, "mine");
+    files.closeFile(scratch);
+    const std::string path = (dir.path() / "FILES.TMP").string();
+    for (LockStyle style : {LockStyle::flock, LockStyle::recordLock}) {
+        LockHeldElsewhere other(path, LOCK_SH, style);
+        EXPECT_FALSE(other.locked()) << "the lock is kept across the close";
+    }
+    {
+        TextFile secondRun;
+        EXPECT_EQ(failureOf([&] { secondRun.openScratchFile("FILES.TMP"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(failureOf([&] { secondRun.deleteFile("FILES.TMP"); }), ErrorCode::permissionDenied);
+        secondRun.closeAllFiles();
+    }
+    EXPECT_EQ(dir.read("FILES.TMP"), "mine\r\n");
+    EXPECT_EQ(linesOf("FILES.TMP"), std::vector<Text>{"mine"});
+    files.closeAllFiles();
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+
+    files.closeFile(files.openScratchFile("FILES.TMP"));
+    files.deleteFile("FILES.TMP");
+    dir.write("FILES.TMP", "someone else's\r\n");
+    files.closeAllFiles();
+    EXPECT_EQ(dir.read("FILES.TMP"), "someone else's\r\n");
+}
+
+TEST_F(TextFileTest, LocksOfEitherKindThatAnotherProgramHoldsAreHonoured)
+{
+    const std::string path = (dir.path() / "SHARED.TXT").string();
+    for (LockStyle style : {LockStyle::flock, LockStyle::recordLock}) {
+        dir.write("SHARED.TXT", "kept\r\n");
+        LockHeldElsewhere writer(path, LOCK_EX, style);
+        ASSERT_TRUE(writer.locked());
+        EXPECT_EQ(failureOf([&] { files.openForReading("SHARED.TXT"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(failureOf([&] { files.openForWriting("SHARED.TXT"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(failureOf([&] { files.openScratchFile("SHARED.TXT"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(failureOf([&] { files.openForReplacing("SHARED.TXT"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(failureOf([&] { files.deleteFile("SHARED.TXT"); }), ErrorCode::permissionDenied);
+        EXPECT_EQ(dir.read("SHARED.TXT"), "kept\r\n");
+        EXPECT_EQ(entries(), std::vector<std::string>{"SHARED.TXT"});
+    }
+    dir.write("READ.TXT", "kept\r\n");
+    LockHeldElsewhere reader((dir.path() / "READ.TXT").string(), LOCK_SH, LockStyle::recordLock);
+    ASSERT_TRUE(reader.locked());
+    EXPECT_EQ(linesOf("READ.TXT"), std::vector<Text>{"kept"});
+    EXPECT_EQ(failureOf([&] { files.openForReplacing("READ.TXT"); }), ErrorCode::permissionDenied);
+}
+
+TEST_F(TextFileTest, AReplacingFileIsNotPutInPlaceOfAFileAnotherProgramTookMeanwhile)
+{
+    dir.write("FILES.BBS", "old\r\n");
+    FileHandle replacing = files.openForReplacing("FILES.BBS");
+    files.writeLine(replacing, "new");
+    LockHeldElsewhere other((dir.path() / "FILES.BBS").string(), LOCK_SH, LockStyle::recordLock);
+    ASSERT_TRUE(other.locked());
+    EXPECT_EQ(failureOf([&] { files.closeFile(replacing); }), ErrorCode::permissionDenied);
+    EXPECT_EQ(dir.read("FILES.BBS"), "old\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"FILES.BBS"});
 }
 
 } // namespace
