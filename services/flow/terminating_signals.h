@@ -10,5 +10,17 @@
 // ones a write may raise (SIGPIPE, SIGXFSZ), which are ignored so that the
 // write fails instead.
 inline constexpr std::array terminatingSignals = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT, // never sent by the kernel, but kill can, and it ends a program all the same
+#endif
 };
+
+// The real-time signals end a program as well; their numbers are known only
+// when it runs.
+template <typename Action>
+void forEachRealTimeSignal(Action action)
+{
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        action(signal);
+}

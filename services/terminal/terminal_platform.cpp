@@ -29,11 +29,6 @@ constexpr int exitStatusForSignal = 128;
     std::exit(1);
 }
 
-struct TerminalSize {
-    int rows = 0;
-    int columns = 0;
-};
-
 TerminalSize terminalSize()
 {
     winsize size{};
@@ -80,6 +75,21 @@ KeyDecoder::Time now()
     clock_gettime(CLOCK_MONOTONIC_COARSE, &time);
     return std::chrono::duration_cast<KeyDecoder::Time>(std::chrono::seconds(time.tv_sec) +
                                                         std::chrono::nanoseconds(time.tv_nsec));
+}
+
+// The last row of the screen that shows anything, a glyph or a background
+// colour; 0 for a blank screen.
+int lastShownRow(const Screen& screen)
+{
+    constexpr std::uint8_t blankGlyphs[] = {0, ' ', 255};
+    for (int row = screenRows; row >= 1; --row)
+        for (int column = 1; column <= screenColumns; ++column) {
+            Cell cell = screen.at(row, column);
+            bool blank = std::ranges::find(blankGlyphs, cell.character) != std::end(blankGlyphs);
+            if (!blank || backgroundOf(cell.attribute) != 0)
+                return row;
+        }
+    return 0;
 }
 
 KeyDecoder makeDecoder(const TerminalCodes& codes)
@@ -165,6 +175,10 @@ void TerminalPlatform::refresh(const Screen& screen)
     renderer_.render(screen, output_);
     send(output_);
     lastRefresh_ = now();
+    if (int shownRow = lastShownRow(screen); shownRow != lastShownRow_) {
+        lastShownRow_ = shownRow;
+        composeLeaveText();
+    }
 }
 
 void TerminalPlatform::readKeys(KeyDecoder::Time time)
@@ -196,21 +210,34 @@ void TerminalPlatform::handleSignals(const Screen& screen)
         refresh(screen);
 }
 
-// Draw everything again at the terminal's present size, and leave the cursor
-// below the screen's last row that it shows when the program lets go.
+// Draw everything again at the terminal's present size.
 void TerminalPlatform::followTerminalSize()
 {
-    TerminalSize size = terminalSize();
-    if (size.rows <= 0 || size.columns <= 0)
-        size = {screenRows, screenColumns};
-    renderer_.resize(size.rows, size.columns);
+    size_ = terminalSize();
+    if (size_.rows <= 0 || size_.columns <= 0)
+        size_ = {screenRows, screenColumns};
+    renderer_.resize(size_.rows, size_.columns);
     renderer_.redrawAll();
+    composeLeaveText();
+}
+
+// Leave the cursor at the start of the row below the last one that shows
+// anything, so that the shell's prompt comes below the screen, never over it
+// and without scrolling any of it away; only a screen that shows something on
+// the terminal's last row makes room with a line feed.
+void TerminalPlatform::composeLeaveText()
+{
     std::string leaveText;
     renderer_.appendRestore(leaveText);
-    leaveText += codes_.moveCursor(std::min(size.rows, screenRows) - 1, 0);
-    // Column 0 already: a line feed alone reaches the next row's start
-    // whatever the terminal does with it.
-    leaveText += "\n";
+    int lastRow = std::min({lastShownRow_, size_.rows, screenRows}); // counted from 1
+    if (lastRow < size_.rows) {
+        leaveText += codes_.moveCursor(lastRow, 0); // counted from 0: the row below
+    } else {
+        leaveText += codes_.moveCursor(lastRow - 1, 0);
+        // Column 0 already: a line feed alone reaches the next row's start
+        // whatever the terminal does with it.
+        leaveText += "\n";
+    }
     session_.setLeaveText(leaveText);
 }
 

@@ -24,9 +24,16 @@
 //
 // Construction checks that standard input and output are a terminal of at
 // least 80 x 25 that terminfo knows; otherwise it writes one line to standard
-// error and exits with status 1 before drawing anything. Every way out, Ctrl-C,
-// SIGTERM and SIGHUP included (which exit with 128 + the signal's number),
+// error and exits with status 1 before drawing anything. Every way out, the
+// signals that end a program included (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the
+// others of terminating_signals.h, which exit with 128 + the signal's number),
 // first runs the owner's beforeLeaving, then gives the terminal back.
+// The size of a terminal, in character cells.
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+
 class TerminalPlatform : public ConsolePlatform {
 public:
     static constexpr std::chrono::milliseconds refreshInterval{33};
@@ -49,6 +56,7 @@ private:
     void readKeys(KeyDecoder::Time now);
     void handleSignals(const Screen& screen);
     void followTerminalSize();
+    void composeLeaveText();
     [[noreturn]] void leave(int status);
     void send(const std::string& output);
 
@@ -61,4 +69,6 @@ private:
     std::string output_;
     KeyDecoder::Time lastRefresh_{};
     KeyDecoder::Time lastInputCheck_{};
+    TerminalSize size_;
+    int lastShownRow_ = 0;
 };

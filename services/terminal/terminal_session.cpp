@@ -2,32 +2,35 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "services/flow/terminating_signals.h"
+
 namespace {
 
-// Signals that end the program through its own exit path.
-constexpr int terminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Signals that the program acts on and goes on.
+// The terminating signals end the program through its own exit path, the
+// one every other end takes. Signals that the program acts on and goes on:
 constexpr int controlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-// Signals that end the process at once: the terminal is put back, then the
-// signal takes its usual course (a core dump where it makes one).
-constexpr int fatalSignals[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGSEGV,
-                                SIGSYS,  SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+// Signals of a fault in the program, which cannot go on: the terminal is put
+// back, then the signal takes its usual course (a core dump where it makes
+// one).
+constexpr int fatalSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 // Signals a write can bring (a file past the size limit, a pipe with no
 // reader): ignored, so that the write fails and its failure is reported.
 constexpr int writeSignals[] = {SIGXFSZ, SIGPIPE};
 
-// What the handlers may touch: plain data, written by the program before a
-// handler can need it.
+// What the handlers may touch: flags, and plain data written by the program
+// before a handler can need it (the leave text, published by its length).
 struct HandlerState {
     volatile std::sig_atomic_t terminating = 0;
     volatile std::sig_atomic_t resized = 0;
@@ -60,8 +63,10 @@ void giveTerminalBack()
     if (!state.entered)
         return;
     state.entered = 0;
-    writeToTerminal(state.outputFd,
-                    std::string_view(state.leaveText.data(), static_cast<std::size_t>(state.leaveLength)));
+    const auto length = static_cast<std::size_t>(state.leaveLength);
+    // The text is read only after its length, as it was written before it.
+    std::atomic_signal_fence(std::memory_order_acquire);
+    writeToTerminal(state.outputFd, std::string_view(state.leaveText.data(), length));
     setModes(state.original);
 }
 
@@ -94,22 +99,30 @@ void giveTerminalBackAtExit()
     giveTerminalBack();
 }
 
-template <std::size_t count>
-void install(const int (&signals)[count], void (*handler)(int), int flags)
+void install(int signal, void (*handler)(int), int flags)
 {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    for (int signal : signals)
-        sigaction(signal, &action, &state.previous[static_cast<std::size_t>(signal)]);
+    sigaction(signal, &action, &state.previous[static_cast<std::size_t>(signal)]);
 }
 
-template <std::size_t count>
-void restore(const int (&signals)[count])
+void install(std::span<const int> signals, void (*handler)(int), int flags)
 {
     for (int signal : signals)
-        sigaction(signal, &state.previous[static_cast<std::size_t>(signal)], nullptr);
+        install(signal, handler, flags);
+}
+
+void restore(int signal)
+{
+    sigaction(signal, &state.previous[static_cast<std::size_t>(signal)], nullptr);
+}
+
+void restore(std::span<const int> signals)
+{
+    for (int signal : signals)
+        restore(signal);
 }
 
 } // namespace
@@ -165,10 +178,13 @@ TerminalSession::~TerminalSession()
 void TerminalSession::setLeaveText(std::string_view text)
 {
     // A handler may read the text at any moment: it sees it empty while it
-    // changes, never half-written.
+    // changes, never half-written. The fences keep the compiler from moving
+    // the copy across the length's changes.
     state.leaveLength = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::size_t length = std::min(text.size(), state.leaveText.size());
     std::memcpy(state.leaveText.data(), text.data(), length);
+    std::atomic_signal_fence(std::memory_order_release);
     state.leaveLength = static_cast<std::sig_atomic_t>(length);
 }
 
@@ -234,6 +250,7 @@ void TerminalSession::installHandlers()
 {
     // No SA_RESTART: a signal must end a wait for input at once.
     install(terminatingSignals, recordSignal, 0);
+    forEachRealTimeSignal([](int signal) { install(signal, recordSignal, 0); });
     install(controlSignals, recordSignal, 0);
     install(fatalSignals, handleFatalSignal, SA_RESETHAND | SA_NODEFER);
     install(writeSignals, SIG_IGN, 0);
@@ -244,5 +261,6 @@ void TerminalSession::restoreHandlers()
     restore(writeSignals);
     restore(fatalSignals);
     restore(controlSignals);
+    forEachRealTimeSignal([](int signal) { restore(signal); });
     restore(terminatingSignals);
 }

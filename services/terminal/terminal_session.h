@@ -10,7 +10,7 @@ void writeToTerminal(int fd, std::string_view bytes);
 // What the signals of the terminal and the system asked for since they were
 // last taken.
 struct SessionSignals {
-    int terminating = 0; // SIGINT, SIGTERM or SIGHUP: its number
+    int terminating = 0; // the number of a signal that ends the program
     bool resized = false;
     bool suspendRequested = false;
     bool continued = false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How the program takes and gives back its terminal: refusal of a terminal
-# it cannot use, the normal end, Ctrl-C, SIGTERM, SIGHUP and a crash during a
-# wait (files closed, terminal modes restored, screen left in place), Ctrl-Z
+# it cannot use, the normal end, Ctrl-C, SIGTERM, SIGHUP, the other signals
+# that end a program and a crash during a wait (files closed, terminal modes
+# restored, screen left in place, the prompt below it), Ctrl-Z
 # with a redraw on resume, and resizing.
 set -euo pipefail
 export LANG=C.UTF-8
@@ -76,7 +77,7 @@ check_normal_end() {
   expect_modes_restored
   expect_file_closed
   expect_row 1 "waiting"
-  expect_row 26 "$TMUX_SESSION_PROMPT"
+  expect_row 2 "$TMUX_SESSION_PROMPT"
   tmux_session_kill
 }
 
@@ -94,9 +95,9 @@ check_signal_end() {
   expect_row 1 "waiting"
   # A shell may report a crash first; the prompt comes after that.
   if [ "$signal" == SEGV ]; then
-    tmux_session_capture | sed -n '26,$p' | grep -qF "$TMUX_SESSION_PROMPT" || fail "no prompt below row 25"
+    tmux_session_capture | sed -n '2,$p' | grep -qF "$TMUX_SESSION_PROMPT" || fail "no prompt below the screen"
   else
-    expect_row 26 "$TMUX_SESSION_PROMPT"
+    expect_row 2 "$TMUX_SESSION_PROMPT"
   fi
   [ "$(pane_format '#{alternate_on}')" == 0 ] || fail "left on the alternate screen"
 }
@@ -184,6 +185,13 @@ tmux_session_kill
 check_signal_end HUP 129
 expect_file_closed
 tmux_session_kill
+# Every other signal that ends a program takes the same way out, the files
+# written out first.
+for signal in QUIT USR1 ALRM RTMIN; do
+  check_signal_end "$signal" $((128 + $(kill -l "$signal")))
+  expect_file_closed
+  tmux_session_kill
+done
 check_signal_end SEGV 139
 tmux_session_kill
 check_suspend_and_resume

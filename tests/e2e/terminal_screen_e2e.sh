@@ -67,10 +67,11 @@ check_glyphs_and_colours() {
   [ "$(pane_format '#{cursor_x},#{cursor_y}')" == "0,20" ] || fail "cursor not at row 21, column 1"
   tmux_session_keys x
   expect_status 0
-  # The screen stays, and the prompt comes below row 25.
+  # The screen stays, and the prompt comes right below its last row that
+  # shows anything.
   expect_row 1 "${glyph_rows[0]}"
   expect_row 19 "BLINK STEADY RED"
-  expect_row 26 "$TMUX_SESSION_PROMPT"
+  expect_row 20 "$TMUX_SESSION_PROMPT"
   tmux_session_kill
 }
 
@@ -92,7 +93,8 @@ check_wrapping() {
   [ "$(pane_format '#{cursor_x},#{cursor_y}')" == "79,24" ] || fail "cursor at $(pane_format '#{cursor_x},#{cursor_y}')"
   tmux_session_keys x
   expect_status 0
-  # The prompt goes below row 25; on 25 rows that takes one row off the top.
+  # The prompt goes below row 25, which shows something; on 25 rows that
+  # takes one row off the top.
   expect_row $((rows == 25 ? 24 : 25)) "$digits"
   expect_row $((rows == 25 ? 25 : 26)) "$TMUX_SESSION_PROMPT"
   tmux_session_kill
