@@ -1,0 +1,568 @@
+#!/usr/bin/env python3
+"""Fault runs of the real program through the real file system and a
+pseudo-terminal, as a hostile user and a full disk would try it.
+
+    tests/e2e/fault_runs.py ZORLX
+
+Every run starts the program in an 80x25 pseudo-terminal from a shell that
+notes the terminal modes (stty -g) before and after it and its exit status,
+in a directory of its own that holds the listing FILES.LST, ZORLX.CFG and,
+where a run says so, an earlier converted listing FILES.BBS. After every run
+the listing and an earlier FILES.BBS must be byte for byte as they were, no
+scratch file may be left (the directory holds exactly what it held before,
+plus a completed FILES.BBS where the conversion completed) and the terminal
+modes must be as before.
+
+The families of runs:
+- a signal (TERM, HUP, INT, QUIT) and ESC in each of the three passes of a
+  listing large enough to be caught mid-pass: the program is stopped, the
+  pass it is in is read from its open files, then the signal or the key is
+  sent and the program continued;
+- a full disk at the intermediate file and at the converted listing, by a
+  file size limit and, where the machine lets a tmpfs be mounted, by a small
+  file system;
+- a FIFO, a symbolic link and a hard link at each companion name (none may
+  make the program wait or write into another file);
+- files another program holds with fcntl record locks, and two runs on one
+  listing.
+
+It prints one line per case and ends with status 1 when any case failed.
+"""
+
+import fcntl
+import hashlib
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+ROWS, COLUMNS = 25, 80
+PATH_PROMPT = "What is the complete path & filename?"
+TYPE_QUESTION = "Which type of File Listing do you have?"
+COMPLETE = "Compilation complete!"
+REPORT = "records were included in"
+
+EXAMPLE_LISTING = os.path.join(SOURCE, "examples", "FILES.LST")
+EXAMPLE_CONFIGURATION = os.path.join(SOURCE, "examples", "ZORLX.CFG")
+# Large enough that each pass runs for a good part of a second on a fast machine.
+LARGE_LISTING_BYTES = 48 << 20
+ESC = b"\x1b"
+ESC_SHUTDOWN = "ESC key was pressed!"
+ERROR_SHUTDOWN = "Program ended in error!"
+EARLIER = b"an earlier converted listing\r\n"
+SIGNALS = ["TERM", "HUP", "INT", "QUIT"]
+PASSES = ["area count", "extraction", "reformatting"]
+# A type whose records come out longer than they went in (the description
+# starts at column 1, so it holds the name as well): the converted listing
+# then outgrows the intermediate file, and a size limit can fall between them.
+GROWING_TYPE = b"Growing records\r\n10\r\n2\r\n1\r\n9\r\nFile Area\r\n"
+
+
+class CaseFailed(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise CaseFailed(what)
+
+
+def digest(path):
+    with open(path, "rb") as file:
+        return hashlib.file_digest(file, "sha1").hexdigest()
+
+
+def error_code_text(code):
+    return f"Error code: {code} "
+
+
+class Screen:
+    """The text of the terminal's cells, from what the program sends: cursor
+    placement, text and line ends (attributes and the like are passed over)."""
+
+    SEQUENCE = re.compile(rb"\x1b\[([0-9;?]*)([@-~])|\x1b[()][0-9A-Za-z]|\x1b[=>78c]|[\x00-\x1f]|[^\x00-\x1f\x1b]+")
+
+    def __init__(self):
+        self.rows = [[" "] * COLUMNS for _ in range(ROWS)]
+        self.row = self.column = 0
+        self.pending = b""
+
+    def feed(self, data):
+        data = self.pending + data
+        position = 0
+        while position < len(data):
+            match = self.SEQUENCE.match(data, position)
+            if not match or match.end() == len(data) and data[position] == 0x1B:
+                break  # the rest of a sequence comes with the next read
+            self.apply(match)
+            position = match.end()
+        self.pending = data[position:]
+
+    def apply(self, match):
+        token = match.group(0)
+        if match.group(2) == b"H":
+            numbers = [int(n) if n else 1 for n in match.group(1).split(b";")] + [1, 1]
+            self.row, self.column = min(numbers[0], ROWS) - 1, min(numbers[1], COLUMNS) - 1
+        elif token == b"\r":
+            self.column = 0
+        elif token == b"\n":
+            self.row = min(self.row + 1, ROWS - 1)
+        elif token[0] >= 0x20 and token[0] != 0x1B:
+            for character in token.decode("utf-8", "replace"):
+                if self.column < COLUMNS:
+                    self.rows[self.row][self.column] = character
+                self.column += 1
+
+    def shows(self, text):
+        return any(text in "".join(row) for row in self.rows)
+
+
+class Run:
+    """One run of the program in a pseudo-terminal, started by a shell."""
+
+    def __init__(self, command, directory, limit_kib=None):
+        self.directory = directory
+        self.state = tempfile.mkdtemp(prefix="zorlx-fault-state.")
+        limit = f"ulimit -f {limit_kib}; " if limit_kib else ""
+        script = f'stty -g >"$S/before"; ({limit}exec "$Z"); echo $? >"$S/status"; stty -g >"$S/after"'
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                os.chdir(directory)
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+                env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_CTYPE", "LINES", "COLUMNS")}
+                env.update(TERM="xterm-256color", LANG="C.UTF-8", S=self.state, Z=command)
+                os.execve("/bin/bash", ["bash", "-c", script], env)
+            finally:
+                os._exit(127)
+        self.shell = pid
+        self.fd = fd
+        self.screen = Screen()
+        self.closed = False
+
+    def read(self, timeout):
+        """Take what the program sent within timeout, so that it never waits
+        on the terminal."""
+        if self.closed or not select.select([self.fd], [], [], timeout)[0]:
+            return
+        try:
+            chunk = os.read(self.fd, 1 << 16)
+        except OSError:  # the shell has ended and closed its side
+            chunk = b""
+        self.closed = not chunk
+        self.screen.feed(chunk)
+
+    def expect(self, text, seconds=10):
+        deadline = time.monotonic() + seconds
+        while not self.screen.shows(text):
+            if self.closed or time.monotonic() > deadline:
+                raise CaseFailed(f"the screen never showed {text!r}")
+            self.read(0.02)
+
+    def send(self, keys):
+        os.write(self.fd, keys)
+
+    def choose(self, path=b"files.lst", digit=b"1"):
+        """Type the path and, at the type menu, the type's digit."""
+        self.expect(PATH_PROMPT)
+        self.send(path + b"\r")
+        self.expect(TYPE_QUESTION)
+        self.send(digit)
+
+    def program(self):
+        """The program's process id, once the shell has started it."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                with open(f"/proc/{self.shell}/task/{self.shell}/children") as children:
+                    pids = children.read().split()
+            except OSError:
+                pids = []
+            if pids and os.readlink(f"/proc/{pids[0]}/exe").endswith("zorlx"):
+                return int(pids[0])
+            time.sleep(0.005)
+        raise CaseFailed("the program did not start")
+
+    def end(self, seconds=10):
+        """Read until the program and its shell have ended; its exit status."""
+        deadline = time.monotonic() + seconds
+        while not self.closed:
+            check(time.monotonic() < deadline, "the program did not end")
+            self.read(0.05)
+        os.waitpid(self.shell, 0)
+        with open(os.path.join(self.state, "status")) as status:
+            return int(status.read())
+
+    def leave_after_error(self, code):
+        self.expect(error_code_text(code))
+        self.send(b"x")
+        self.expect(ERROR_SHUTDOWN)
+        self.send(b"x")
+        check(self.end() == 1, "the exit status after the error is not 1")
+
+    def leave_after_completion(self, seconds=60):
+        self.expect(COMPLETE, seconds)
+        self.send(b"x")
+        self.expect(REPORT)
+        self.send(b"y")
+        self.expect(PATH_PROMPT)
+        self.send(ESC)
+        self.expect(ESC_SHUTDOWN)
+        self.send(b"x")
+        check(self.end() == 0, "the exit status after a completed conversion is not 0")
+
+    def modes_restored(self):
+        with open(os.path.join(self.state, "before")) as before, open(os.path.join(self.state, "after")) as after:
+            return before.read() == after.read()
+
+    def close(self):
+        try:
+            os.killpg(self.shell, signal.SIGKILL)
+            os.waitpid(self.shell, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        os.close(self.fd)
+        shutil.rmtree(self.state, ignore_errors=True)
+
+
+def open_files(pid):
+    """What the process has open: (entry name, position) of each descriptor."""
+    files = []
+    for number in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{number}")
+            with open(f"/proc/{pid}/fdinfo/{number}") as info:
+                position = int(re.search(r"pos:\s*(\d+)", info.read()).group(1))
+        except (OSError, AttributeError):
+            continue
+        files.append((os.path.basename(target.removesuffix(" (deleted)")), position))
+    return files
+
+
+def pass_in_first_half(pid, directory, listing_bytes):
+    """The pass the stopped program is in by its open files, if it is in the
+    first half of it; otherwise None."""
+    files = open_files(pid)
+    converted = [position for name, position in files if name.startswith(".FILES.BBS") or name == "FILES.BBS"]
+    listing = [position for name, position in files if name == "FILES.LST"]
+    intermediate = [position for name, position in files if name == "FILES.TMP"]
+    if converted:
+        # The intermediate file read back is the one open the least far.
+        intermediate_bytes = os.path.getsize(os.path.join(directory, "FILES.TMP"))
+        early = 0 < min(intermediate, default=0) < intermediate_bytes // 2
+        return "reformatting" if early and max(converted) > 0 else None
+    if not listing or not 0 < listing[0] < listing_bytes // 2:
+        return None
+    return "extraction" if max(intermediate, default=0) > 0 else "area count"
+
+
+def stop_in(run, wanted, listing_bytes, seconds=30):
+    """Stop the program in the first half of the wanted pass; its process id."""
+    pid = run.program()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        os.kill(pid, signal.SIGSTOP)
+        while open(f"/proc/{pid}/stat").read().split(") ")[1][0] != "T":
+            time.sleep(0.0005)
+        if pass_in_first_half(pid, run.directory, listing_bytes) == wanted:
+            return pid
+        os.kill(pid, signal.SIGCONT)
+        run.read(0.004)
+    raise CaseFailed(f"never caught in the first half of the {wanted} pass")
+
+
+class Faults:
+    def __init__(self, zorlx):
+        self.zorlx = zorlx
+        self.work = tempfile.mkdtemp(prefix="zorlx-faults.")
+        self.passed = 0
+        self.failed = []
+        self.skipped = []
+        self.large = self.make_large_listing()
+        self.large_bytes = os.path.getsize(self.large)
+        self.large_digest = digest(self.large)
+        self.large_converted_digest = None
+
+    def make_large_listing(self):
+        with open(EXAMPLE_LISTING, "rb") as example:
+            block = example.read()
+        path = os.path.join(self.work, "large.lst")
+        with open(path, "wb") as listing:
+            for _ in range(LARGE_LISTING_BYTES // len(block) + 1):
+                listing.write(block)
+        return path
+
+    def directory(self, name, listing=EXAMPLE_LISTING, earlier=True, configuration=b""):
+        """A directory for one case: the listing, the configuration (with any
+        further types) and an earlier FILES.BBS."""
+        directory = os.path.join(self.work, name)
+        os.mkdir(directory)
+        if listing == self.large:
+            os.link(listing, os.path.join(directory, "FILES.LST"))
+        else:
+            shutil.copyfile(listing, os.path.join(directory, "FILES.LST"))
+        with open(EXAMPLE_CONFIGURATION, "rb") as example, open(os.path.join(directory, "ZORLX.CFG"), "wb") as out:
+            out.write(example.read().rstrip(b"\r\n") + b"\r\n" + configuration)
+        if earlier:
+            with open(os.path.join(directory, "FILES.BBS"), "wb") as bbs:
+                bbs.write(EARLIER)
+        return directory
+
+    def expect_nothing_lost(self, run, directory, listing, entries, earlier=True):
+        check(run.modes_restored(), "the terminal modes were not restored")
+        listing_digest = self.large_digest if listing == self.large else digest(EXAMPLE_LISTING)
+        check(digest(os.path.join(directory, "FILES.LST")) == listing_digest, "the listing changed")
+        left = sorted(os.listdir(directory))
+        check(left == sorted(entries), f"the directory holds {left}, not {sorted(entries)}")
+        if earlier:
+            with open(os.path.join(directory, "FILES.BBS"), "rb") as bbs:
+                check(bbs.read() == EARLIER, "the earlier FILES.BBS changed")
+
+    def case(self, name, action, *arguments):
+        try:
+            action(*arguments)
+        except CaseFailed as failure:
+            self.failed.append(name)
+            print(f"FAIL {name}: {failure}", flush=True)
+            return
+        self.passed += 1
+        print(f"ok   {name}", flush=True)
+
+    def skip(self, name, reason):
+        self.skipped.append(name)
+        print(f"skip {name}: {reason}", flush=True)
+
+    def run_in(self, directory, **options):
+        return Run(self.zorlx, directory, **options)
+
+    # The cases.
+
+    def large_conversion(self):
+        directory = self.directory("large", self.large, earlier=False)
+        run = self.run_in(directory)
+        try:
+            run.choose()
+            run.leave_after_completion()
+            self.expect_nothing_lost(run, directory, self.large, ["FILES.BBS", "FILES.LST", "ZORLX.CFG"], False)
+            self.large_converted_digest = digest(os.path.join(directory, "FILES.BBS"))
+        finally:
+            run.close()
+
+    def ended_in_pass(self, way, wanted):
+        directory = self.directory(f"{way}-in-{wanted}".replace(" ", "-"), self.large)
+        run = self.run_in(directory)
+        try:
+            run.choose()
+            pid = stop_in(run, wanted, self.large_bytes)
+            if way == "ESC":
+                run.send(ESC)
+                os.kill(pid, signal.SIGCONT)
+                run.expect(ESC_SHUTDOWN)
+                run.send(b"x")
+                expected = 0
+            else:
+                os.kill(pid, getattr(signal, "SIG" + way))
+                os.kill(pid, signal.SIGCONT)
+                expected = 128 + getattr(signal, "SIG" + way)
+            status = run.end()
+            check(status == expected, f"exit status {status}, not {expected}")
+            self.expect_nothing_lost(run, directory, self.large, ["FILES.BBS", "FILES.LST", "ZORLX.CFG"])
+        finally:
+            run.close()
+
+    def full_disk_by_size_limit(self, at):
+        # The example's intermediate file takes 15,407 bytes and its converted
+        # listing under the growing type 17,927.
+        limit_kib, digit = (8, b"1") if at == "intermediate file" else (16, b"4")
+        directory = self.directory(f"limit-at-{at}".replace(" ", "-"), configuration=GROWING_TYPE)
+        run = self.run_in(directory, limit_kib=limit_kib)
+        try:
+            run.choose(digit=digit)
+            run.leave_after_error(61)
+            self.expect_nothing_lost(run, directory, EXAMPLE_LISTING, ["FILES.BBS", "FILES.LST", "ZORLX.CFG"])
+        finally:
+            run.close()
+
+    def full_disk_by_small_file_system(self, at, unshare):
+        """The program in a tmpfs of its own, mounted in a mount namespace
+        around it: the case's files are moved in before and everything left
+        is moved back out after it. The example's files take 7 pages; the
+        intermediate file takes 4 more and the converted listing 5."""
+        size_kib = 36 if at == "intermediate file" else 52
+        directory = self.directory(f"tmpfs-at-{at}".replace(" ", "-"), configuration=GROWING_TYPE)
+        mounted = os.path.join(self.work, f"mounted-at-{at}".replace(" ", "-"))
+        os.mkdir(mounted)
+        wrapper = os.path.join(self.work, f"in-tmpfs-at-{at}".replace(" ", "-"))
+        with open(wrapper, "w") as script:
+            script.write(
+                "#!/bin/bash\n"
+                f"exec {unshare} bash -c '\n"
+                f'mount -t tmpfs -o size={size_kib}k tmpfs "$0" || exit 97\n'
+                'cp -p "$1"/* "$0"/ && rm -f "$1"/*\n'
+                'cd "$0" && "$2"; status=$?\n'
+                'cp -p "$0"/* "$0"/.[!.]* "$1"/ 2>/dev/null\n'
+                "exit $status' " + f'"{mounted}" "{directory}" "{self.zorlx}"\n'
+            )
+        os.chmod(wrapper, 0o755)
+        run = Run(wrapper, directory)
+        try:
+            run.choose(digit=b"1" if at == "intermediate file" else b"4")
+            run.leave_after_error(61)
+            self.expect_nothing_lost(run, directory, EXAMPLE_LISTING, ["FILES.BBS", "FILES.LST", "ZORLX.CFG"])
+        finally:
+            run.close()
+
+    def full_disk_in_tmpfs_or_skip(self, at):
+        name = f"a full tmpfs at the {at}"
+        unshare = "unshare -m" if os.geteuid() == 0 else "unshare -rm"
+        probe = os.path.join(self.work, "mount-probe")
+        os.makedirs(probe, exist_ok=True)
+        tried = subprocess.run(f'{unshare} mount -t tmpfs -o size=4k tmpfs "{probe}"', shell=True,
+                               capture_output=True)
+        if tried.returncode != 0:
+            self.skip(name, "this machine does not let a tmpfs be mounted: " + tried.stderr.decode().strip())
+        else:
+            self.case(name, self.full_disk_by_small_file_system, at, unshare)
+
+    def special_file_at(self, kind, companion):
+        directory = self.directory(f"{kind}-at-{companion}".replace(" ", "-"))
+        target = os.path.join(directory, companion)
+        victim = os.path.join(directory, "VICTIM.TXT")
+        with open(victim, "wb") as file:
+            file.write(b"someone else's file\r\n")
+        if companion == "FILES.BBS":
+            os.remove(target)
+        if kind == "FIFO":
+            os.mkfifo(target)
+        elif kind == "symbolic link":
+            os.symlink("VICTIM.TXT", target)
+        else:
+            os.link(victim, target)
+        run = self.run_in(directory)
+        try:
+            # The intermediate file is opened before the type menu.
+            if companion == "FILES.TMP":
+                run.expect(PATH_PROMPT)
+                run.send(b"files.lst\r")
+            else:
+                run.choose()
+            replaced = companion == "FILES.BBS" and kind != "FIFO"
+            if replaced:
+                run.leave_after_completion()
+            else:
+                run.leave_after_error(75)
+            entries = ["FILES.BBS", "FILES.LST", "VICTIM.TXT", "ZORLX.CFG"]
+            if companion == "FILES.TMP":
+                entries.append("FILES.TMP")
+            self.expect_nothing_lost(run, directory, EXAMPLE_LISTING, entries, earlier=companion == "FILES.TMP")
+            with open(victim, "rb") as file:
+                check(file.read() == b"someone else's file\r\n", "the file behind the name was written")
+            if replaced:
+                check(not os.path.islink(target) and os.stat(target).st_nlink == 1,
+                      "FILES.BBS is not a file of its own")
+            else:
+                check(kind != "FIFO" or os.path.exists(target), f"the {kind} was removed")
+        finally:
+            run.close()
+
+    def locked_by_another_program(self, name):
+        """Another program holds a file of the conversion with an fcntl
+        record lock, as lockf takes it."""
+        directory = self.directory(f"record-lock-on-{name}")
+        path = os.path.join(directory, name)
+        if name == "FILES.TMP":
+            with open(path, "wb") as file:
+                file.write(b"another program's data\r\n")
+        before = digest(path)
+        holder = open(path, "r+b")
+        fcntl.lockf(holder, fcntl.LOCK_EX)
+        run = self.run_in(directory)
+        try:
+            if name == "FILES.BBS":
+                run.choose()
+            else:
+                run.expect(PATH_PROMPT)
+                run.send(b"files.lst\r")
+            run.leave_after_error(70)
+            check(digest(path) == before, f"{name} changed")
+            entries = ["FILES.BBS", "FILES.LST", "ZORLX.CFG"] + (["FILES.TMP"] if name == "FILES.TMP" else [])
+            self.expect_nothing_lost(run, directory, EXAMPLE_LISTING, entries)
+        finally:
+            holder.close()
+            run.close()
+
+    def two_runs_on_one_listing(self):
+        directory = self.directory("two-runs", self.large, earlier=False)
+        first = self.run_in(directory)
+        second = None
+        try:
+            first.choose()
+            pid = stop_in(first, "reformatting", self.large_bytes)
+            intermediate = os.path.join(directory, "FILES.TMP")
+            size = os.path.getsize(intermediate)
+            with open(intermediate, "rb") as other:
+                for lock in (lambda: fcntl.flock(other, fcntl.LOCK_SH | fcntl.LOCK_NB),
+                             lambda: fcntl.lockf(other, fcntl.LOCK_SH | fcntl.LOCK_NB)):
+                    try:
+                        lock()
+                        raise CaseFailed("another program could lock the first run's intermediate file")
+                    except OSError:
+                        pass
+            second = self.run_in(directory)
+            second.expect(PATH_PROMPT)
+            second.send(b"files.lst\r")
+            second.leave_after_error(70)
+            check(second.modes_restored(), "the second run did not restore the terminal modes")
+            check(os.path.getsize(intermediate) == size, "the second run changed the first one's intermediate file")
+            os.kill(pid, signal.SIGCONT)
+            first.leave_after_completion()
+            self.expect_nothing_lost(first, directory, self.large, ["FILES.BBS", "FILES.LST", "ZORLX.CFG"], False)
+            if self.large_converted_digest:
+                check(digest(os.path.join(directory, "FILES.BBS")) == self.large_converted_digest,
+                      "the first run's converted listing differs from an undisturbed run's")
+        finally:
+            first.close()
+            if second:
+                second.close()
+
+    def run_all(self):
+        self.case("a whole conversion of the large listing", self.large_conversion)
+        for way in SIGNALS + ["ESC"]:
+            for wanted in PASSES:
+                self.case(f"{way} in the {wanted} pass", self.ended_in_pass, way, wanted)
+        for at in ("intermediate file", "converted listing"):
+            self.case(f"a file size limit at the {at}", self.full_disk_by_size_limit, at)
+        for at in ("intermediate file", "converted listing"):
+            self.full_disk_in_tmpfs_or_skip(at)
+        for companion in ("FILES.TMP", "FILES.BBS"):
+            for kind in ("FIFO", "symbolic link", "hard link"):
+                self.case(f"a {kind} at {companion}", self.special_file_at, kind, companion)
+        for name in ("FILES.LST", "FILES.TMP", "FILES.BBS"):
+            self.case(f"a record lock on {name}", self.locked_by_another_program, name)
+        self.case("two runs on one listing", self.two_runs_on_one_listing)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__.split("\n\n")[1])
+    faults = Faults(os.path.abspath(sys.argv[1]))
+    try:
+        faults.run_all()
+    finally:
+        shutil.rmtree(faults.work, ignore_errors=True)
+    print(f"fault runs: {faults.passed} passed, {len(faults.failed)} failed, {len(faults.skipped)} skipped")
+    sys.exit(1 if faults.failed else 0)
+
+
+if __name__ == "__main__":
+    main()
