@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program in a terminal: a whole conversion of the example listing,
-# ESC at the prompt, a listing that does not exist, two conversions in one
+# ESC at the prompt (the last screen left whole on 25 rows), a listing that does not exist, two conversions in one
 # run, and a disk that fills up during the passes (nothing left behind). Each run checks the screens
 # a user stops at, the exit status and the files left behind.
 set -euo pipefail
@@ -112,6 +112,11 @@ esc_at_the_prompt() {
   expect_row 9 "ZORV File List Converter"
   tmux_session_text x
   expect_exit 0
+  # On exactly 25 rows the last screen stays whole, the prompt right below
+  # the box.
+  expect_row 1 "                 ESC key was pressed!  Shutting down program."
+  expect_row 15 "╚"
+  [ "$(tmux_session_row 16)" = "$TMUX_SESSION_PROMPT" ] || fail "the prompt is not on row 16"
   [ "$(ls "$dir" | sort | tr '\n' ' ')" = "FILES.LST ZORLX.CFG " ] || fail "files were created"
   tmux_session_kill
 }
