@@ -9,4 +9,4 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source_dir=${ZORLX_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
 zorlx=${ZORLX_BIN_DIR:-$source_dir/build}/zorlx
 [ -x "$zorlx" ] || { echo "no program at $zorlx" >&2; exit 1; }
-exec timeout --kill-after=5 180 python3 "$here/fault_runs.py" "$zorlx"
+exec timeout --kill-after=5 150 python3 "$here/fault_runs.py" "$zorlx"
