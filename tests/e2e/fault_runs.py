@@ -32,21 +32,20 @@ It prints one line per case and ends with status 1 when any case failed.
 import fcntl
 import hashlib
 import os
-import pty
 import re
-import select
+import shlex
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-ROWS, COLUMNS = 25, 80
+sys.path.insert(0, os.path.join(SOURCE, "bench"))
+from zorlx_pty import COLUMNS, ROWS, start_program  # noqa: E402  the benchmarks' pseudo-terminal
+
 PATH_PROMPT = "What is the complete path & filename?"
 TYPE_QUESTION = "Which type of File Listing do you have?"
 COMPLETE = "Compilation complete!"
@@ -134,33 +133,26 @@ class Run:
         self.directory = directory
         self.state = tempfile.mkdtemp(prefix="zorlx-fault-state.")
         limit = f"ulimit -f {limit_kib}; " if limit_kib else ""
-        script = f'stty -g >"$S/before"; ({limit}exec "$Z"); echo $? >"$S/status"; stty -g >"$S/after"'
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                os.chdir(directory)
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-                env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_CTYPE", "LINES", "COLUMNS")}
-                env.update(TERM="xterm-256color", LANG="C.UTF-8", S=self.state, Z=command)
-                os.execve("/bin/bash", ["bash", "-c", script], env)
-            finally:
-                os._exit(127)
-        self.shell = pid
-        self.fd = fd
+        state = shlex.quote(self.state)
+        wrapper = os.path.join(self.state, "run")
+        with open(wrapper, "w") as script:
+            script.write(f"#!/bin/bash\nstty -g >{state}/before; ({limit}exec {shlex.quote(command)}); "
+                         f"echo $? >{state}/status; stty -g >{state}/after\n")
+        os.chmod(wrapper, 0o755)
+        self.shell, self.terminal = start_program(wrapper, directory)
         self.screen = Screen()
-        self.closed = False
+        self.shown = 0  # how much of the output the screen has taken
 
     def read(self, timeout):
         """Take what the program sent within timeout, so that it never waits
         on the terminal."""
-        if self.closed or not select.select([self.fd], [], [], timeout)[0]:
-            return
-        try:
-            chunk = os.read(self.fd, 1 << 16)
-        except OSError:  # the shell has ended and closed its side
-            chunk = b""
-        self.closed = not chunk
-        self.screen.feed(chunk)
+        self.terminal.read(timeout)
+        self.screen.feed(bytes(self.terminal.output[self.shown:]))
+        self.shown = len(self.terminal.output)
+
+    @property
+    def closed(self):
+        return self.terminal.closed
 
     def expect(self, text, seconds=10):
         deadline = time.monotonic() + seconds
@@ -170,7 +162,7 @@ class Run:
             self.read(0.02)
 
     def send(self, keys):
-        os.write(self.fd, keys)
+        self.terminal.send(keys)
 
     def choose(self, path=b"files.lst", digit=b"1"):
         """Type the path and, at the type menu, the type's digit."""
@@ -231,7 +223,7 @@ class Run:
             os.waitpid(self.shell, 0)
         except (ProcessLookupError, ChildProcessError):
             pass
-        os.close(self.fd)
+        os.close(self.terminal.fd)
         shutil.rmtree(self.state, ignore_errors=True)
 
 

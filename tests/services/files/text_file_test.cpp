@@ -62,6 +62,24 @@ std::optional<ErrorCode> failureInChild(const std::function<void()>& action, boo
     return ErrorCode{static_cast<std::int16_t>(WEXITSTATUS(status))};
 }
 
+// In a child whose files may not grow past the limit, open a file and write
+// 2000 lines of 99 bytes to it; the code that failed with.
+std::optional<ErrorCode> failureWritingPastASizeLimit(std::size_t limit,
+                                                      const std::function<FileHandle(TextFile&)>& open)
+{
+    return failureInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit fileSize{};
+        ::getrlimit(RLIMIT_FSIZE, &fileSize);
+        fileSize.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        TextFile files;
+        FileHandle file = open(files);
+        for (int line = 0; line < 2000; ++line)
+            files.writeLine(file, Text(99, 'x'));
+    });
+}
+
 // The two kinds of advisory lock programs take: flock, and fcntl record
 // locks (also what lockf takes).
 enum class LockStyle { flock, recordLock };
@@ -573,17 +591,7 @@ TEST_F(TextFileTest, CloseAllFilesClosesEveryFileEvenWhenTheDiskIsFull)
 TEST_F(TextFileTest, AFileSizeLimitFailsTheWriteWithTheLinesBeforeOnDisk)
 {
     std::size_t limit = fileBufferSize + 100;
-    EXPECT_EQ(failureInChild([&] {
-                  ::signal(SIGXFSZ, SIG_IGN);
-                  rlimit fileSize{};
-                  ::getrlimit(RLIMIT_FSIZE, &fileSize);
-                  fileSize.rlim_cur = limit;
-                  ::setrlimit(RLIMIT_FSIZE, &fileSize);
-                  TextFile files;
-                  FileHandle file = files.openForWriting("BIG.TXT");
-                  for (int line = 0; line < 2000; ++line)
-                      files.writeLine(file, Text(99, 'x'));
-              }),
+    EXPECT_EQ(failureWritingPastASizeLimit(limit, [](TextFile& f) { return f.openForWriting("BIG.TXT"); }),
               ErrorCode::diskFull);
     EXPECT_EQ(fs::file_size("BIG.TXT"), limit);
 }
@@ -696,15 +704,8 @@ TEST_F(TextFileTest, AReplacingFileNeverCompletedGoesAndTheOldOneStays)
     EXPECT_EQ(entries(), std::vector<std::string>{"FILES.BBS"});
     EXPECT_EQ(dir.read("FILES.BBS"), "old\r\n");
 
-    EXPECT_EQ(failureInChild([&] {
-                  ::signal(SIGXFSZ, SIG_IGN);
-                  rlimit fileSize{fileBufferSize, RLIM_INFINITY};
-                  ::setrlimit(RLIMIT_FSIZE, &fileSize);
-                  TextFile files;
-                  FileHandle file = files.openForReplacing("FILES.BBS");
-                  for (int line = 0; line < 2000; ++line)
-                      files.writeLine(file, Text(99, 'x'));
-              }),
+    EXPECT_EQ(failureWritingPastASizeLimit(fileBufferSize,
+                                           [](TextFile& f) { return f.openForReplacing("FILES.BBS"); }),
               ErrorCode::diskFull);
     EXPECT_EQ(entries(), std::vector<std::string>{"FILES.BBS"});
     EXPECT_EQ(dir.read("FILES.BBS"), "old\r\n");
