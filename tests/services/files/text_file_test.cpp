@@ -655,18 +655,23 @@ const std::vector<NameCase> linkAndSpecialCases = {
 
 TEST_F(TextFileTest, ALinkOrASpecialFileIsNeverWrittenThroughAndNeverWaitedOn)
 {
-    const std::vector<std::pair<std::string, std::function<FileHandle(TextFile&)>>> opens = {
+    struct Open {
+        std::string name;
+        std::function<FileHandle(TextFile&)> open;
+    };
+    const Open opens[] = {
         {"openForWriting", [](TextFile& f) { return f.openForWriting("OUT.TXT"); }},
         {"openScratchFile", [](TextFile& f) { return f.openScratchFile("OUT.TXT"); }},
     };
-    for (const auto& [openName, open] : opens)
+    for (const Open& how : opens)
         for (const NameCase& c : linkAndSpecialCases) {
+            const std::string& openName = how.name;
             TempDir caseDir;
             caseDir.write("TARGET.TXT", "kept\r\n");
             c.make();
             {
                 TextFile caseFiles;
-                EXPECT_EQ(failureOf([&] { open(caseFiles); }), ErrorCode::pathFileAccessError)
+                EXPECT_EQ(failureOf([&] { how.open(caseFiles); }), ErrorCode::pathFileAccessError)
                     << openName << ": " << c.description;
             }
             EXPECT_EQ(caseDir.read("TARGET.TXT"), "kept\r\n") << openName << ": " << c.description;
