@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cycle/centre_column.h"
+#include "services/console/colours.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -45,8 +46,6 @@ enum : int {
     horizontal = 205,
     vertical = 186,
 };
-
-enum Colour { black = 0, lightRed = 12, yellow = 14, white = 15 };
 
 Text framed(int left, std::string_view inside, int right)
 {
