@@ -90,7 +90,7 @@ void showShutdownScreen(Program& program)
     Console& console = program.console;
     console.clearViewport();
     std::string_view message = program.errorFlag == 0 ? escapeMessage : errorMessage;
-    console.writeText(centreColumn(console, message), LineEnd::follows);
+    writeCentred(console, message);
     console.setColour(yellow, lightRed);
     drawBox(console);
     console.writeText("", LineEnd::follows);

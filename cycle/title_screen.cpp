@@ -23,11 +23,6 @@ constexpr std::array<std::string_view, 4> warningLines = {
 };
 
 
-void writeCentred(Console& console, std::string_view text)
-{
-    console.writeText(centreColumn(console, text), LineEnd::follows);
-}
-
 void writeEmptyLine(Console& console)
 {
     console.writeText("", LineEnd::follows);
