@@ -5,23 +5,9 @@
 # conversion of each example listing must write the same converted listing,
 # byte for byte, as its interactive program does in a terminal.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/tmux_session.sh"
+source "$(dirname "$0")/program_run.sh"
 
-source_dir=${ZORLX_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
-build_dir=${ZORLX_BIN_DIR:-$source_dir/build}
-work=$(mktemp -d "${TMPDIR:-/tmp}/zorlx-package.XXXXXX")
 root=$work/root
-cleanup() {
-  tmux_session_kill
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # The example listings with the type of examples/ZORLX.CFG each one fits.
 listings=(FILES.LST:1 PLAIN.LST:2)
