@@ -352,7 +352,7 @@ Lines& linesOf(OpenFile& file)
 // Write out what is waiting and close the host file. The host's error number
 // for the first refusal, 0 when there was none; closing a file that was only
 // read loses nothing, whatever the host says.
-int finish(OpenFile& file)
+int writeOutAndClose(OpenFile& file)
 {
     LineWriter* writer = std::get_if<LineWriter>(&file.lines);
     int writeError = writer != nullptr ? writer->writeWaiting() : 0;
@@ -365,7 +365,7 @@ int finish(OpenFile& file)
 // Write out a replacing file and put it in the old one's place, unless another
 // program took the old file meanwhile. The host's error number, 0 when it
 // took its place.
-int finishReplacing(OpenFile& file)
+int writeOutAndReplace(OpenFile& file)
 {
     if (int error = linesOf<LineWriter>(file).writeWaiting())
         return error;
@@ -532,7 +532,7 @@ void TextFile::closeFile(FileHandle file)
 {
     // Out of the table whatever happens; a replacing file that fails goes.
     std::unique_ptr<OpenFile> open = table_->take(file);
-    if (int error = open->replacement ? finishReplacing(*open) : finish(*open))
+    if (int error = open->replacement ? writeOutAndReplace(*open) : writeOutAndClose(*open))
         raiseRefusal(FileRequest::write, error);
 }
 
@@ -540,7 +540,7 @@ void TextFile::closeAllFiles()
 {
     for (std::unique_ptr<OpenFile>& file : table_->files)
         if (file != nullptr && file->kept)
-            finish(*file);
+            writeOutAndClose(*file);
     table_->files.clear();
     table_->scratchFiles.clear();
 }
