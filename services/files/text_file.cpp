@@ -197,9 +197,8 @@ bool heldElsewhere(const Descriptor& file)
     return ::fcntl(file.number(), F_OFD_GETLK, &wholeFile) == 0 && wholeFile.l_type != F_UNLCK;
 }
 
-// Open the plain file at the path to look at its locks, or nothing when
-// there is none or it cannot be opened (then no program can hold it through
-// this program's eyes either).
+// Open the plain file at the path to look at its locks; nothing when there is
+// none, or when this user may not open it (and so cannot see its locks).
 std::optional<Descriptor> openToLookAtLocks(const std::string& hostPath)
 {
     int number = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
