@@ -1,0 +1,37 @@
+#include "cli/stop_signals.h"
+
+#include <csignal>
+
+#include "services/flow/terminating_signals.h"
+
+namespace {
+
+volatile std::sig_atomic_t recordedSignal = 0;
+
+extern "C" void recordSignal(int signal)
+{
+    recordedSignal = signal;
+}
+
+void setAction(int signal, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+void catchStopSignals()
+{
+    for (int signal : terminatingSignals)
+        setAction(signal, recordSignal);
+    for (int signal : {SIGPIPE, SIGXFSZ})
+        setAction(signal, SIG_IGN);
+}
+
+int stopSignal()
+{
+    return recordedSignal;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Ctrl-C, SIGTERM and the other signals that end the program stop a batch
+// run between two lines: the handler only records the signal, and the run
+// looks at the record before every line it reads.
+
+// Record the terminating signals instead of dying of them, and ignore those a
+// write may raise, so that the write fails instead.
+void catchStopSignals();
+
+// The signal recorded since catchStopSignals, or 0.
+int stopSignal();
+
+// Thrown by a conversion that saw a stop signal; caught at the top of the run.
+struct Stopped {
+    int signal;
+};
+
+// Throw Stopped when a signal has been recorded. One load when none has.
+inline void leaveOnStopSignal()
+{
+    if (const int signal = stopSignal(); signal != 0)
+        throw Stopped{signal};
+}
