@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The real program on the command line, with no terminal: --help and
 # --version, the exit statuses of convert and check, and SIGTERM in the middle
-# of a large listing.
+# of a large listing; then in tmux, the progress line on a terminal.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/tmux_session.sh"
 source_dir=${ZORLX_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
 zorlx=${ZORLX_BIN_DIR:-$source_dir/build}/zorlx
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorlx-cli-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+  tmux_session_kill
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -84,5 +89,25 @@ wait "$pid" || status=$?
 expect_status 143 "convert stopped by SIGTERM"
 [ "$(cksum <BIG.LST)" = "$sum" ] || fail "the listing changed"
 [ ! -e BIG.BBS ] || [ "$(wc -c <BIG.BBS)" -lt 60000000 ] || fail "the conversion ran to its end"
+
+# On a terminal the progress line stands on stderr while the passes run, and
+# is gone when the result line is written. The process is stopped to look,
+# again and again until the line shows or the conversion ends.
+rm -f BIG.TMP BIG.BBS
+tmux_session_start -- "$zorlx" convert --type 1 BIG.LST
+pid=$(tmux_session_pid)
+progress=
+while [ ! -f "$TMUX_SESSION_DIR/status" ] && kill -STOP "$pid" 2>/dev/null; do
+  sleep 0.05
+  progress=$(tmux_session_row 1)
+  kill -CONT "$pid"
+  [[ "$progress" == *"lines read"* ]] && break
+  sleep 0.05
+done
+[[ "$progress" == "BIG.LST: "*" lines read, areas "*" s" ]] || fail "no progress line: $progress"
+status=$(tmux_session_wait_exit 60) || fail "the conversion did not end"
+[ "$status" = 0 ] || fail "convert on a terminal: status $status"
+[[ "$(tmux_session_row 1)" == "BIG.LST -> BIG.BBS: "* ]] || fail "the result does not start the row: $(tmux_session_row 1)"
+! tmux_session_shows "lines read" || fail "the progress line was left on the terminal"
 
 echo "PASS"
