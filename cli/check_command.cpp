@@ -200,7 +200,7 @@ int runCheck(const CheckOptions& options, const CommandOutput& output)
     try {
         if (!reportConfiguration(files, options, output, table))
             return exitFailed;
-        if (options.listings.empty())
+        if (options.listings.empty() && !options.type)
             return exitConverted;
         const int type = chosenType(table, options.type, options.configuration);
         int status = exitConverted;

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <unistd.h>
@@ -33,6 +35,16 @@ void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::st
         ->check([](const std::string& value) { return value.empty() ? std::string("an empty type") : std::string(); });
     command.add_option("-c,--config", configuration, "the configuration file (default: ZORLX.CFG)")
         ->type_name("FILE");
+}
+
+// The status, or 1 when the results could not all be written (a full disk, a
+// closed pipe): a script must not take a lost result for a success.
+int withOutputWritten(int status)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    writeMessage(stderr, std::string("standard output: ") + std::strerror(errno));
+    return status == exitConverted ? exitFailed : status;
 }
 
 CommandOutput standardOutput()
@@ -72,12 +84,11 @@ int runCommandLine(int argc, char** argv)
     }
 
     catchStopSignals();
+    int status = exitFailed;
     try {
-        if (*convertCommand)
-            return runConvert(convert, standardOutput());
-        return runCheck(check, standardOutput());
+        status = *convertCommand ? runConvert(convert, standardOutput()) : runCheck(check, standardOutput());
     } catch (const std::exception& fault) {
         writeMessage(stderr, std::string("unexpected failure: ") + fault.what());
-        return exitFailed;
     }
+    return withOutputWritten(status);
 }

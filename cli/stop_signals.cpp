@@ -17,6 +17,9 @@ void setAction(int signal, void (*handler)(int))
 {
     struct sigaction action {};
     action.sa_handler = handler;
+    // A read or write the signal interrupts goes on instead of failing: the
+    // run stops at its next line, not with a failure of the file.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
 }

@@ -56,6 +56,11 @@ expect_status 0 "convert"
 grep -q '^FILES.LST -> FILES.BBS: ' out || fail "no result line: $(cat out)"
 [ ! -s err ] || fail "convert wrote to stderr with no terminal: $(cat err)"
 
+status=0
+"$zorlx" convert --type 1 FILES.LST </dev/null >/dev/full 2>err || status=$?
+expect_status 1 "convert onto a full disk"
+grep -q '^zorlx: standard output: No space left on device$' err || fail "$(cat err)"
+
 run convert --type 1 FILES.LST NOFILE.LST
 expect_status 1 "convert with a missing listing"
 grep -q "^zorlx: NOFILE.LST: A 'File not Found' error has occured. (code 53)$" err || fail "$(cat err)"
