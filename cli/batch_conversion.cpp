@@ -37,11 +37,12 @@ bool noFileRecordWritten(const ConversionCounters& counters)
 void warnAboutEmptyResults(const CommandOutput& output, const ConversionResult& result, const ListingType& type)
 {
     if (type.markerLength != 0 && result.counters.areasFound == 0)
-        writeMessage(output.messages, result.listing + ": warning: no line holds the type's area marker \"" + type.marker +
-                                 "\"");
+        writeMessage(output.messages,
+                     result.listing + ": warning: no line holds the type's area marker \"" + type.marker + "\"");
     if (noFileRecordWritten(result.counters))
-        writeMessage(output.messages, result.listing + ": warning: no file record found (no line has its dot at column " +
-                                 std::to_string(type.dotColumn) + ")");
+        writeMessage(output.messages, result.listing +
+                                          ": warning: no file record found (no line has its dot at column " +
+                                          std::to_string(type.dotColumn) + ")");
 }
 
 class BatchRun {

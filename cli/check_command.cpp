@@ -35,6 +35,12 @@ std::string quoted(std::string_view text)
     return shown + "\"";
 }
 
+// "1 type", "2 types".
+std::string counted(std::int64_t count, const std::string& singular, const std::string& plural)
+{
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 std::string fieldName(std::int64_t position)
 {
     static constexpr std::array<const char*, 6> names = {
@@ -54,7 +60,8 @@ std::string explanation(const ConfigurationFinding& f)
     const std::string count = std::to_string(f.count);
     switch (f.fault) {
     case ConfigurationFault::lineFeedsInLine:
-        return "this line holds " + count + " line feeds that end no line: lines must end in CR LF, so each LF "
+        return "this line holds " + count +
+               " line feeds that end no line: lines must end in CR LF, so each LF "
                "alone is read as part of one long line";
     case ConfigurationFault::lineTooLong:
         return "this line is longer than 32,767 bytes and cannot be read";
@@ -100,9 +107,9 @@ std::string typeLine(int number, const ListingType& type)
     std::string line = std::to_string(number) + "  " + quoted(type.name) + ": dot at column " +
                        std::to_string(type.dotColumn) + ", name from column " + std::to_string(type.nameColumn) +
                        ", description from column " + std::to_string(type.descriptionColumn) + ", ";
-    line += type.markerLength == 0 ? std::string("no file areas")
-                                   : "area marker " + quoted(type.marker) + " over " +
-                                         std::to_string(type.markerLength) + " characters";
+    line += type.markerLength == 0
+                ? std::string("no file areas")
+                : "area marker " + quoted(type.marker) + " over " + std::to_string(type.markerLength) + " characters";
     return number > highestChoosable ? line + " (not at the menu)" : line;
 }
 
@@ -120,26 +127,29 @@ bool reportConfiguration(TextFile& files, const CheckOptions& options, const Com
         writeLine(output, name + ": the type menu cannot load this file: " + fault.message);
         loads = false;
     }
-    writeLine(output, name + ": " + std::to_string(check.types.size()) + " types, as the menu numbers them:");
+    const auto typeCount = static_cast<std::int64_t>(check.types.size());
+    writeLine(output, name + ": " + counted(typeCount, "type", "types") +
+                          (typeCount == 0 ? "" : ", as the menu numbers them:"));
     for (std::size_t index = 0; index < check.types.size(); ++index)
         writeLine(output, "  " + typeLine(static_cast<int>(index + 1), check.types[index]));
     return loads;
 }
 
 struct KindWords {
+    const char* singular;
     const char* plural;
     const char* heading;
 };
 constexpr std::array<KindWords, lineKindCount> kindWords = {{
-    {"file records", "file records, each beside the line it becomes"},
-    {"area headers", "area headers"},
-    {"dropped lines", "dropped lines"},
+    {"file record", "file records", "file records, each beside the line it becomes"},
+    {"area header", "area headers", "area headers"},
+    {"dropped line", "dropped lines", "dropped lines"},
 }};
 
 void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
 {
     if (run.lineFeeds == 0) {
-        writeLine(output, "  line ends: CR LF; " + std::to_string(run.lines) + " lines");
+        writeLine(output, "  line ends: CR LF; " + counted(run.lines, "line", "lines"));
         return;
     }
     writeLine(output, "  line ends: " + std::to_string(run.lineFeeds) + " LF alone in " +
@@ -165,9 +175,9 @@ void reportExamples(const CommandOutput& output, const ListingDryRun& run)
 
 void reportFailure(const CommandOutput& output, const std::string& listing, const DryRunFailure& failure)
 {
-    std::string where = failure.line == 0 ? std::string("opening it")
-                                          : (failure.whileReading ? "reading line " : "line ") +
-                                                std::to_string(failure.line);
+    std::string where = failure.line == 0
+                            ? std::string("opening it")
+                            : (failure.whileReading ? "reading line " : "line ") + std::to_string(failure.line);
     if (failure.whileReading && failure.code == ErrorCode::illegalFunctionCall)
         where += " (longer than 32,767 bytes)";
     writeLine(output, "  a conversion fails " + where + ": " + failureText(listing, failure.code));
@@ -183,7 +193,7 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
         reportLineEnds(output, run);
     std::string counts = "  ";
     for (std::size_t kind = 0; kind < lineKindCount; ++kind)
-        counts += (kind == 0 ? "" : ", ") + std::to_string(run.counts[kind]) + " " + kindWords[kind].plural;
+        counts += (kind == 0 ? "" : ", ") + counted(run.counts[kind], kindWords[kind].singular, kindWords[kind].plural);
     writeLine(output, counts);
     reportExamples(output, run);
     if (run.failure)

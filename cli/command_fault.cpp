@@ -4,8 +4,8 @@
 
 std::string failureText(std::string_view name, ErrorCode code)
 {
-    return std::string(name) + ": " + failureMessageLine(code) + " (code " +
-           std::to_string(static_cast<int>(code)) + ")";
+    return std::string(name) + ": " + failureMessageLine(code) + " (code " + std::to_string(static_cast<int>(code)) +
+           ")";
 }
 
 void writeMessage(std::FILE* stream, std::string_view message)

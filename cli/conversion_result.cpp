@@ -1,5 +1,7 @@
 #include "cli/conversion_result.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -41,15 +43,25 @@ std::size_t utf8SequenceLength(std::string_view bytes)
     return code >= lowest && code <= 0x10FFFF && !surrogate ? length : 0;
 }
 
+// The escapes JSON spells short; other control characters take \u00XX.
+struct ShortEscape {
+    char byte;
+    std::string_view escape;
+};
+constexpr std::array<ShortEscape, 5> shortEscapes = {{
+    {'"', "\\\""},
+    {'\\', "\\\\"},
+    {'\n', "\\n"},
+    {'\r', "\\r"},
+    {'\t', "\\t"},
+}};
+
 void appendEscaped(std::string& json, unsigned char byte)
 {
-    switch (byte) {
-    case '"': json += "\\\""; return;
-    case '\\': json += "\\\\"; return;
-    case '\n': json += "\\n"; return;
-    case '\r': json += "\\r"; return;
-    case '\t': json += "\\t"; return;
-    default: break;
+    const auto found = std::ranges::find(shortEscapes, static_cast<char>(byte), &ShortEscape::byte);
+    if (found != shortEscapes.end()) {
+        json += found->escape;
+        return;
     }
     char escaped[8];
     std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);

@@ -22,7 +22,9 @@ const char* passOf(const ConversionCounters& counters, bool withAreas)
 
 } // namespace
 
-ProgressLine::ProgressLine(std::FILE* stream, bool shown) : stream_(stream), shown_(shown) {}
+ProgressLine::ProgressLine(std::FILE* stream, bool shown) : stream_(stream), shown_(shown)
+{
+}
 
 void ProgressLine::begin(std::string_view listing, const ListingType& type)
 {
@@ -43,10 +45,12 @@ void ProgressLine::update(const ConversionCounters& counters)
     const double seconds = std::chrono::duration<double>(now - start_).count();
     std::string share = "--";
     if (counters.progressTotal != 0)
-        share = std::to_string(static_cast<int>(100 * counters.areasDone / static_cast<float>(counters.progressTotal))) + "%";
+        share =
+            std::to_string(static_cast<int>(100 * counters.areasDone / static_cast<float>(counters.progressTotal))) +
+            "%";
     std::fprintf(stream_, "%.*s%s: %s, %" PRId64 " lines read, areas %s, %.1f s", static_cast<int>(eraseToEnd.size()),
-                 eraseToEnd.data(), listing_.c_str(), passOf(counters, withAreas_), counters.recordsRead,
-                 share.c_str(), seconds);
+                 eraseToEnd.data(), listing_.c_str(), passOf(counters, withAreas_), counters.recordsRead, share.c_str(),
+                 seconds);
     std::fflush(stream_);
     drawn_ = true;
 }

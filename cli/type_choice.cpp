@@ -40,10 +40,12 @@ void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table)
 {
     ConfigurationPlace place;
     try {
-        loadTypeTable(files, files.openForReading(name), table, [](std::int32_t, std::string_view) {}, place);
+        loadTypeTable(
+            files, files.openForReading(name), table, [](std::int32_t, std::string_view) {}, place);
     } catch (const Failure& failure) {
         files.closeAllFiles();
-        const std::string where = place.line == 0 ? std::string(name) : std::string(name) + ":" + std::to_string(place.line);
+        const std::string where =
+            place.line == 0 ? std::string(name) : std::string(name) + ":" + std::to_string(place.line);
         throw CommandFault{exitFailed, failureText(where, failure.code)};
     }
 }

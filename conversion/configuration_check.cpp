@@ -93,8 +93,9 @@ private:
     // own; anything else is an entry cut short.
     void noteCutEntry(std::int32_t entry, std::size_t first, std::size_t fieldsRead)
     {
-        const bool onlyBlankOrComments = std::all_of(lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.end(),
-                                                     [](const Text& line) { return line.empty() || isCommentLine(line); });
+        const bool onlyBlankOrComments =
+            std::all_of(lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.end(),
+                        [](const Text& line) { return line.empty() || isCommentLine(line); });
         const auto line = static_cast<std::int32_t>(first + 1);
         if (onlyBlankOrComments && entry > 1)
             note(ConfigurationFault::linesAfterLastEntry, line, 0, 0);
@@ -113,7 +114,8 @@ private:
         const std::int32_t nameLine = fields.front().line;
         if (entry > highestChoosable)
             note(ConfigurationFault::beyondMenu, nameLine, entry, 0);
-        if (std::ranges::any_of(type.name, [](char c) { return c != lineFeed && std::iscntrl(static_cast<unsigned char>(c)); }))
+        if (std::ranges::any_of(type.name,
+                                [](char c) { return c != lineFeed && std::iscntrl(static_cast<unsigned char>(c)); }))
             note(ConfigurationFault::controlBytesInName, nameLine, entry, 0);
         if (numbersRead) {
             checkValues(entry, fields, type);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 
 #include "cycle/recording_platform.h"
 #include "cycle/run_program.h"
+#include "support/captured_stream.h"
 #include "support/file_lines.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -76,27 +75,6 @@ Outcome convertInteractively(const std::string& path, int type)
     return {filesHere(), reportedCode(platform)};
 }
 
-// Bytes a stream collects in memory.
-class Capture {
-public:
-    Capture() : stream_(open_memstream(&bytes_, &size_)) {}
-    ~Capture() { std::free(bytes_); }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-
-    std::FILE* stream() { return stream_; }
-    std::string text()
-    {
-        std::fflush(stream_);
-        return {bytes_, size_};
-    }
-
-private:
-    char* bytes_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* stream_;
-};
-
 struct BatchRun {
     Outcome outcome;
     int status = 0;
@@ -106,8 +84,8 @@ struct BatchRun {
 
 BatchRun convertInBatch(const ConvertOptions& options)
 {
-    Capture results;
-    Capture messages;
+    CapturedStream results;
+    CapturedStream messages;
     BatchRun run;
     run.status = runConvert(options, {results.stream(), messages.stream(), false});
     run.results = results.text();
@@ -186,7 +164,8 @@ TEST(BatchConversionTest, GoesOnAfterAFailedListingAndEndsWithStatus1)
     EXPECT_EQ(run.messages, "zorlx: b.lst: A 'File not Found' error has occured. (code 53)\n");
     EXPECT_TRUE(dir.exists("A.BBS"));
     EXPECT_TRUE(dir.exists("C.BBS"));
-    const std::regex resultLine(R"(c\.lst -> C\.BBS: 932 records read, 8 file areas, 264 records converted, [0-9.]+ s\n)");
+    const std::regex resultLine(
+        R"(c\.lst -> C\.BBS: 932 records read, 8 file areas, 264 records converted, [0-9.]+ s\n)");
     EXPECT_TRUE(std::regex_search(run.results, resultLine)) << run.results;
 }
 
@@ -198,9 +177,8 @@ TEST(BatchConversionTest, WritesOneJsonObjectPerListingWithTheReportsCounts)
     ConvertOptions options = convertOptions("1", {"FILES.LST"});
     options.json = true;
     const BatchRun run = convertInBatch(options);
-    const std::regex object(
-        R"(^\{"listing":"FILES.LST","converted":"FILES.BBS","recordsRead":932,"areasFound":8,)"
-        R"("recordsConverted":264,"seconds":[0-9]+\.[0-9]{3}\}\n$)");
+    const std::regex object(R"(^\{"listing":"FILES.LST","converted":"FILES.BBS","recordsRead":932,"areasFound":8,)"
+                            R"("recordsConverted":264,"seconds":[0-9]+\.[0-9]{3}\}\n$)");
     EXPECT_TRUE(std::regex_search(run.results, object)) << run.results;
 }
 

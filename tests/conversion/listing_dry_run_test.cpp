@@ -64,16 +64,20 @@ TEST(ListingDryRunTest, StopsWhereTheConversionWouldFail)
         bool whileReading;
     };
     const Case cases[] = {
-        {"a dot column of 1", "FILES.LST", {"Low", 1, 2, 34, 0, ""}, listing, ErrorCode::illegalFunctionCall, 1,
-         false},
-        {"a name column of 0", "FILES.LST", {"Low", 10, 0, 34, 0, ""}, listing, ErrorCode::illegalFunctionCall, 2,
+        {"a dot column of 1", "FILES.LST", {"Low", 1, 2, 34, 0, ""}, listing, ErrorCode::illegalFunctionCall, 1, false},
+        {"a name column of 0",
+         "FILES.LST",
+         {"Low", 10, 0, 34, 0, ""},
+         listing,
+         ErrorCode::illegalFunctionCall,
+         2,
          false},
         {"a line over 32,767 bytes", "FILES.LST", standardType(), listing + std::string(40'000, 'x'),
          ErrorCode::illegalFunctionCall, 5, true},
         {"a listing named like the converted listing", "FILES.BBS", standardType(), listing,
          ErrorCode::fileAlreadyExists, 0, false},
-        {"a listing named like the intermediate file", "FILES.TMP", standardType(), listing,
-         ErrorCode::fileAlreadyOpen, 0, false},
+        {"a listing named like the intermediate file", "FILES.TMP", standardType(), listing, ErrorCode::fileAlreadyOpen,
+         0, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
