@@ -231,9 +231,19 @@ TEST(BatchConversionTest, ATypeOrConfigurationThatCannotServeEndsTheRunBeforeAny
     }
 }
 
-TEST(BatchConversionTest, FindsTheConfigurationByDosNameRulesWhateverItsCase)
+TEST(BatchConversionTest, FindsFilesByDosNameRulesWhateverTheirCaseAndLength)
 {
     TempDir dir;
+    std::filesystem::create_directories("Listings of the board/for the nightly run");
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("Listings of the board/for the nightly run/Files.lst", listing);
+    const BatchRun longPath =
+        convertInBatch(convertOptions("1", {"listings of the board/for the nightly run/files.lst"}));
+    EXPECT_EQ(longPath.status, 0) << longPath.messages;
+    EXPECT_TRUE(longPath.results.starts_with("listings of the board/for the nightly run/files.lst -> "
+                                             "Listings of the board/for the nightly run/FILES.BBS: "))
+        << longPath.results;
+
     std::filesystem::create_directory("conf");
     dir.write("conf/types.cfg", crlfLines({"Only", "10", "2", "34", "9", "File Area"}));
     dir.write("FILES.LST", listing);
