@@ -18,11 +18,15 @@ void writeLine(const CommandOutput& output, const std::string& line)
     std::fprintf(output.results, "%s\n", line.c_str());
 }
 
-// A line of a file between quotes, its control bytes written as \xNN.
+// How much of a line an example shows.
+constexpr std::size_t longestShownLine = 120;
+
+// A line of a file between quotes, its control bytes written as \xNN; a long
+// line is cut, with its length behind it.
 std::string quoted(std::string_view text)
 {
     std::string shown = "\"";
-    for (const char c : text) {
+    for (const char c : text.substr(0, longestShownLine)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             char escaped[8];
@@ -32,6 +36,8 @@ std::string quoted(std::string_view text)
             shown += c;
         }
     }
+    if (text.size() > longestShownLine)
+        return shown + "...\" (" + std::to_string(text.size()) + " bytes)";
     return shown + "\"";
 }
 
@@ -148,14 +154,16 @@ constexpr std::array<KindWords, lineKindCount> kindWords = {{
 
 void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
 {
-    if (run.lineFeeds == 0) {
-        writeLine(output, "  line ends: CR LF; " + counted(run.lines, "line", "lines"));
-        return;
-    }
-    writeLine(output, "  line ends: " + std::to_string(run.lineFeeds) + " LF alone in " +
-                          std::to_string(run.linesWithLineFeeds) + " of the " + std::to_string(run.lines) +
-                          " lines; an LF alone ends no line, so they read as " + std::to_string(run.lines) +
-                          " lines instead of " + std::to_string(run.lines + run.lineFeeds));
+    std::string line = "  line ends: ";
+    if (run.lineFeeds != 0)
+        line +=
+            counted(run.lineFeeds, "LF", "LFs") + " alone, which end no line (CR LF ends one), so the file reads as ";
+    else
+        line += "CR LF; ";
+    line += counted(run.lines, "line", "lines");
+    if (run.lineFeeds != 0)
+        line += " where an LF alone would end " + counted(run.lines + run.lineFeeds, "line", "lines");
+    writeLine(output, line);
 }
 
 void reportExamples(const CommandOutput& output, const ListingDryRun& run)
