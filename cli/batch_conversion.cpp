@@ -63,6 +63,7 @@ public:
                 if (!convert(listing))
                     status = exitFailed;
             }
+            leaveOnStopSignal();
         } catch (const Stopped& stopped) {
             progress_.clear();
             files_.closeAllFiles();

@@ -51,6 +51,40 @@ CommandOutput standardOutput()
     return {stdout, stderr, ::isatty(STDERR_FILENO) == 1};
 }
 
+CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options)
+{
+    CLI::App* command = app.add_subcommand("convert", "convert listings with a type, as the program does");
+    addTypeOptions(*command, options.type, options.configuration);
+    command->add_flag("-q,--quiet", options.quiet, "draw no progress line");
+    command->add_flag("--json", options.json, "one JSON object per listing instead of a line of text");
+    command->add_option("LISTING", options.listings, "the listings to convert")->required();
+    return command;
+}
+
+void addCheckCommand(CLI::App& app, CheckOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "check", "explain the configuration file and, with listings, what a conversion would make of them");
+    addTypeOptions(*command, options.type, options.configuration);
+    command->add_option("LISTING", options.listings, "listings to try the type on, writing nothing");
+}
+
+// Only a conversion has files to close on a signal: the checker writes
+// nothing and may die of one the usual way.
+int runChosenCommand(bool converting, const ConvertOptions& convert, const CheckOptions& check)
+{
+    ignoreWriteSignals();
+    try {
+        if (!converting)
+            return runCheck(check, standardOutput());
+        catchStopSignals();
+        return runConvert(convert, standardOutput());
+    } catch (const std::exception& fault) {
+        writeMessage(stderr, std::string("unexpected failure: ") + fault.what());
+        return exitFailed;
+    }
+}
+
 } // namespace
 
 int runCommandLine(int argc, char** argv)
@@ -61,19 +95,10 @@ int runCommandLine(int argc, char** argv)
     app.require_subcommand(1);
     app.footer("Exit status: 0 when every listing converted (check: would convert), 1 when one failed,\n"
                "2 for bad usage, 128 + the signal when a signal stopped the run.");
-
     ConvertOptions convert;
-    CLI::App* convertCommand = app.add_subcommand("convert", "convert listings with a type, as the program does");
-    addTypeOptions(*convertCommand, convert.type, convert.configuration);
-    convertCommand->add_flag("-q,--quiet", convert.quiet, "draw no progress line");
-    convertCommand->add_flag("--json", convert.json, "one JSON object per listing instead of a line of text");
-    convertCommand->add_option("LISTING", convert.listings, "the listings to convert")->required();
-
+    const CLI::App* convertCommand = addConvertCommand(app, convert);
     CheckOptions check;
-    CLI::App* checkCommand = app.add_subcommand(
-        "check", "explain the configuration file and, with listings, what a conversion would make of them");
-    addTypeOptions(*checkCommand, check.type, check.configuration);
-    checkCommand->add_option("LISTING", check.listings, "listings to try the type on, writing nothing");
+    addCheckCommand(app, check);
 
     try {
         app.parse(argc, argv);
@@ -81,13 +106,5 @@ int runCommandLine(int argc, char** argv)
         const int status = app.exit(error, std::cout, std::cerr);
         return status == 0 ? exitConverted : exitBadUsage;
     }
-
-    catchStopSignals();
-    int status = exitFailed;
-    try {
-        status = *convertCommand ? runConvert(convert, standardOutput()) : runCheck(check, standardOutput());
-    } catch (const std::exception& fault) {
-        writeMessage(stderr, std::string("unexpected failure: ") + fault.what());
-    }
-    return withOutputWritten(status);
+    return withOutputWritten(runChosenCommand(convertCommand->parsed(), convert, check));
 }

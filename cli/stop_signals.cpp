@@ -26,12 +26,16 @@ void setAction(int signal, void (*handler)(int))
 
 } // namespace
 
+void ignoreWriteSignals()
+{
+    for (int signal : {SIGPIPE, SIGXFSZ})
+        setAction(signal, SIG_IGN);
+}
+
 void catchStopSignals()
 {
     for (int signal : terminatingSignals)
         setAction(signal, recordSignal);
-    for (int signal : {SIGPIPE, SIGXFSZ})
-        setAction(signal, SIG_IGN);
 }
 
 int stopSignal()

@@ -4,8 +4,11 @@
 // run between two lines: the handler only records the signal, and the run
 // looks at the record before every line it reads.
 
-// Record the terminating signals instead of dying of them, and ignore those a
-// write may raise, so that the write fails instead.
+// Ignore the signals a write may raise (a file past the size limit, a pipe
+// with no reader), so that the write fails and is reported instead.
+void ignoreWriteSignals();
+
+// Record the terminating signals instead of dying of them.
 void catchStopSignals();
 
 // The signal recorded since catchStopSignals, or 0.

@@ -19,11 +19,11 @@ fail() {
   exit 1
 }
 
-# Run zorlx with no terminal anywhere; leaves the status in $status and the
-# output in $work/out and $work/err.
+# Run zorlx with no terminal anywhere, its output into a pipe; leaves the
+# status in $status and the output in $work/out and $work/err.
 run() {
   status=0
-  "$zorlx" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  "$zorlx" "$@" </dev/null 2>"$work/err" | cat >"$work/out" || status=$?
 }
 
 expect_status() {
