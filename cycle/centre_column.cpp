@@ -2,9 +2,14 @@
 
 #include "services/text/rounding.h"
 
-std::string_view centreColumn(Console& console, std::string_view text)
+void centreColumn(Console& console, std::string_view text)
 {
     float column = 40.0F - static_cast<float>(text.size()) / 2.0F;
     console.placeCursor(std::nullopt, roundToInteger(column));
-    return text;
+}
+
+void writeCentred(Console& console, std::string_view text)
+{
+    centreColumn(console, text);
+    console.writeText(text, LineEnd::follows);
 }

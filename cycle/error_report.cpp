@@ -4,12 +4,12 @@
 
 #include "services/flow/failure_messages.h"
 #include "cycle/shutdown_screen.h"
+#include "services/console/colours.h"
 #include "services/text/number_text.h"
 
 namespace {
 
 constexpr std::string_view codeLabel = "Error code:";
-constexpr int white = 15;
 
 } // namespace
 

@@ -5,19 +5,15 @@
 #include <optional>
 #include <string_view>
 
+#include "cycle/coloured_row.h"
+#include "services/console/colours.h"
 #include "services/text/number_text.h"
 #include "services/text/text_rules.h"
 
 namespace {
 
-struct ColouredPiece {
-    int colour;
-    std::string_view text;
-};
-
 // The row piece by piece; the first goes out in the colour the previous row
 // left, every other one after its own colour is set.
-constexpr int colourInForce = -1;
 using Counts = std::array<std::int64_t, 3>;
 using CountPieces = std::array<ColouredPiece, 10>;
 // Where the counts stand among the pieces.
@@ -51,15 +47,15 @@ CountPieces countPiecesOf(const CountTexts& counts)
 {
     return {{
         {colourInForce, "Reading record #"},
-        {14, trimLeading(counts[0])},
-        {13, " * "},
-        {15, "Found "},
-        {14, trimLeading(counts[1])},
-        {15, " file areas"},
-        {13, " * "},
-        {15, "Record #"},
-        {14, trimLeading(counts[2])},
-        {15, " finished."},
+        {yellow, trimLeading(counts[0])},
+        {lightMagenta, " * "},
+        {white, "Found "},
+        {yellow, trimLeading(counts[1])},
+        {white, " file areas"},
+        {lightMagenta, " * "},
+        {white, "Record #"},
+        {yellow, trimLeading(counts[2])},
+        {white, " finished."},
     }};
 }
 
@@ -107,15 +103,6 @@ bool rewriteChangedCounts(Console& console, const CountPieces& pieces, const Pan
     return true;
 }
 
-void writeCountPieces(Console& console, const CountPieces& pieces)
-{
-    for (const ColouredPiece& piece : pieces) {
-        if (piece.colour != colourInForce)
-            console.setColour(piece.colour);
-        console.writeText(piece.text, &piece == &pieces.back() ? LineEnd::follows : LineEnd::none);
-    }
-}
-
 } // namespace
 
 void writeCountsRow(Console& console, const PanelFrame& frame, PanelMemo& memo, const PanelFrame* previous)
@@ -124,5 +111,5 @@ void writeCountsRow(Console& console, const PanelFrame& frame, PanelMemo& memo, 
     updateCountTexts(frame, memo);
     const CountPieces pieces = countPiecesOf(memo.drawnCounts);
     if (previous == nullptr || !rewriteChangedCounts(console, pieces, frame, *previous, previousLengths))
-        writeCountPieces(console, pieces);
+        writeColouredRow(console, pieces);
 }

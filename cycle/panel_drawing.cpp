@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cycle/panel_counts_row.h"
+#include "services/console/colours.h"
 #include "services/text/number_parse.h"
 #include "services/text/number_text.h"
 #include "services/text/rounding.h"
@@ -30,7 +31,7 @@ void writeCaption(Console& console, const PanelFrame& frame, ProgressPanel&, con
 // Row 3.
 void writeElapsedTime(Console& console, const PanelFrame& frame, ProgressPanel&, const PanelFrame*)
 {
-    console.setColour(15);
+    console.setColour(white);
     console.writeText("Elapsed Time:");
     console.writeText(printedForm(frame.elapsedSeconds));
     console.writeText("seconds.", LineEnd::follows);
@@ -53,9 +54,9 @@ void eraseNotAvailableOnce(Console& console, ProgressPanel& panel)
 // longer one standing.
 void writeBar(Console& console, const PanelFrame&, ProgressPanel& panel, const PanelFrame*)
 {
-    console.setColour(4);
+    console.setColour(red);
     console.writeText("0%");
-    console.setColour(11);
+    console.setColour(lightCyan);
     console.writeText("[");
     const double percent = parseNumber(panel.percentText);
     if (percent == 0) {
@@ -63,13 +64,13 @@ void writeBar(Console& console, const PanelFrame&, ProgressPanel& panel, const P
         console.writeText("Not Available");
     } else {
         eraseNotAvailableOnce(console, panel);
-        console.setColour(8);
+        console.setColour(darkGrey);
         console.writeText(repeatChar(roundToInteger(percent / 2), barCell));
     }
     console.placeCursor(std::nullopt, closingBracketColumn);
-    console.setColour(11);
+    console.setColour(lightCyan);
     console.writeText("]");
-    console.setColour(4);
+    console.setColour(red);
     console.writeText(panel.percentText, LineEnd::follows);
 }
 
@@ -136,7 +137,7 @@ void drawPanel(Console& console, const PanelFrame& frame, ProgressPanel& panel)
     }
     if (!cursorPlaced)
         console.placeCursor(row, 1);
-    console.setColour(15);
+    console.setColour(white);
     rowStarts.back() = row;
     memo.drawnFrame = frame;
     memo.drawnRowStarts = rowStarts;

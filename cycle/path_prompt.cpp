@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "services/console/colours.h"
+#include "services/console/keys.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -11,12 +13,10 @@ constexpr std::string_view inputMark = "_";
 constexpr std::string_view eraseBlanks = "  ";
 constexpr std::string_view bell = "\a";
 
-constexpr std::string_view escapeKey = "\x1b";
 constexpr std::string_view enterKey = "\r";
 constexpr std::string_view backspaceKey = "\b";
 constexpr std::string_view deleteKey = "\x7f";
 
-constexpr int white = 15;
 
 void stepBack(Console& console, int columns)
 {

@@ -4,12 +4,12 @@
 
 #include "cycle/elapsed_time.h"
 #include "cycle/panel_drawing.h"
+#include "services/console/keys.h"
 #include "services/text/number_text.h"
 #include "services/text/text_rules.h"
 
 namespace {
 
-constexpr std::string_view escapeKey = "\x1b";
 
 // Recompute the ratio once area blocks are being done. Until then, and
 // whenever there is no total to divide by, it keeps its value.

@@ -11,13 +11,13 @@
 #include "cycle/shutdown_screen.h"
 #include "cycle/title_screen.h"
 #include "cycle/type_menu.h"
+#include "services/console/colours.h"
 #include "services/flow/error_code.h"
 
 namespace {
 
 constexpr std::string_view retryMessage = "Sorry, the path you supplied is invalid.  Please try again.";
 constexpr std::string_view configurationName = "ZORLX.CFG";
-constexpr int white = 15;
 
 // The screens the conversion steps call back into.
 struct ScreenCalls {

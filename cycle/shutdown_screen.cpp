@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cycle/centre_column.h"
+#include "services/console/colours.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -45,8 +46,6 @@ enum : int {
     horizontal = 205,
     vertical = 186,
 };
-
-enum Colour { black = 0, lightRed = 12, yellow = 14, white = 15 };
 
 Text framed(int left, std::string_view inside, int right)
 {
@@ -91,7 +90,7 @@ void showShutdownScreen(Program& program)
     Console& console = program.console;
     console.clearViewport();
     std::string_view message = program.errorFlag == 0 ? escapeMessage : errorMessage;
-    console.writeText(centreColumn(console, message), LineEnd::follows);
+    writeCentred(console, message);
     console.setColour(yellow, lightRed);
     drawBox(console);
     console.writeText("", LineEnd::follows);

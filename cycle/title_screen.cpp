@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cycle/centre_column.h"
+#include "services/console/colours.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ constexpr std::array<std::string_view, 4> warningLines = {
     "placed in the directory where the source file is.",
 };
 
-enum Colour { red = 4, lightBlue = 9, lightCyan = 11, lightMagenta = 13, yellow = 14, white = 15 };
-
-void writeCentred(Console& console, std::string_view text)
-{
-    console.writeText(centreColumn(console, text), LineEnd::follows);
-}
 
 void writeEmptyLine(Console& console)
 {

@@ -4,18 +4,19 @@
 #include <string_view>
 
 #include "conversion/type_table_loader.h"
+#include "services/console/colours.h"
+#include "services/console/keys.h"
 #include "services/text/number_text.h"
 #include "services/text/text_rules.h"
 
 namespace {
 
-constexpr std::string_view escapeKey = "\x1B";
 constexpr int highestChoosable = 9;
 constexpr std::string_view typeLabel = "Type:";
 constexpr std::string_view typeQuestion = "Which type of File Listing do you have?";
-constexpr int labelColour = 15;
-constexpr int numberColour = 4;
-constexpr int nameColour = 8;
+constexpr int labelColour = white;
+constexpr int numberColour = red;
+constexpr int nameColour = darkGrey;
 constexpr int questionRow = 23;
 
 // Write an entry's menu row: the label, its number between blanks, its name.

@@ -25,14 +25,9 @@ constexpr std::size_t longestResolvedName = 129;
 constexpr std::string_view forbiddenCharacters = "\"+,:;<=>[]|";
 constexpr std::string_view wildcardCharacters = "*?";
 
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
-    return std::ranges::equal(a, b, {}, upperAscii, upperAscii);
+    return std::ranges::equal(a, b, {}, upperCaseByte, upperCaseByte);
 }
 
 bool isDosSeparator(char c)
@@ -63,10 +58,10 @@ std::vector<std::string_view> splitPath(std::string_view path, IsSeparator isSep
 // The name without its drive. Every drive but the current one is missing.
 std::string_view withoutDrive(std::string_view name)
 {
-    bool hasDrive = name.size() >= 2 && name[1] == ':' && upperAscii(name[0]) >= 'A' && upperAscii(name[0]) <= 'Z';
+    bool hasDrive = name.size() >= 2 && name[1] == ':' && upperCaseByte(name[0]) >= 'A' && upperCaseByte(name[0]) <= 'Z';
     if (!hasDrive)
         return name;
-    if (upperAscii(name[0]) != currentDrive)
+    if (upperCaseByte(name[0]) != currentDrive)
         raiseFailure(ErrorCode::deviceUnavailable);
     return name.substr(2);
 }
@@ -206,7 +201,7 @@ bool matchesPatternPart(std::string_view part, std::string_view pattern)
                 return false;
             continue;
         }
-        if (wanted != '?' && upperAscii(wanted) != upperAscii(part[at]))
+        if (wanted != '?' && upperCaseByte(wanted) != upperCaseByte(part[at]))
             return false;
         ++at;
     }

@@ -77,12 +77,16 @@ constexpr bool rowsFollowTheRefusals()
 }
 static_assert(rowsFollowTheRefusals());
 
-// Whether the directory part of the path names an existing directory.
+// Whether the directory part of the path (up to its last "/") names an
+// existing directory; a path without one has the working directory.
 bool directoryPartExists(std::string_view hostPath)
 {
-    std::string directory(hostPath.substr(0, hostPath.rfind('/') + 1));
+    const std::size_t lastSlash = hostPath.rfind('/');
+    if (lastSlash == std::string_view::npos)
+        return true;
+    const std::string directory(hostPath.substr(0, lastSlash + 1));
     struct stat status {};
-    return directory.empty() || (::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+    return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 } // namespace

@@ -152,7 +152,7 @@ Lines& linesOf(OpenFile& file)
 // Write out what is waiting and close the host file. The host's error number
 // for the first refusal, 0 when there was none; closing a file that was only
 // read loses nothing, whatever the host says.
-int finish(OpenFile& file)
+int writeOutAndClose(OpenFile& file)
 {
     LineWriter* writer = std::get_if<LineWriter>(&file.lines);
     int writeError = writer != nullptr ? writer->writeWaiting() : 0;
@@ -254,7 +254,7 @@ void TextFile::writeLine(FileHandle file, std::string_view text)
 
 void TextFile::closeFile(FileHandle file)
 {
-    int error = finish(table_->at(file));
+    int error = writeOutAndClose(table_->at(file));
     table_->remove(file);
     if (error != 0)
         raiseRefusal(FileRequest::write, error);
@@ -264,7 +264,7 @@ void TextFile::closeAllFiles()
 {
     for (std::unique_ptr<OpenFile>& file : table_->files)
         if (file != nullptr)
-            finish(*file);
+            writeOutAndClose(*file);
     table_->files.clear();
 }
 

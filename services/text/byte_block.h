@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// The build option ZORLX_PORTABLE_BYTE_BLOCKS takes the portable code on
+// x86-64 as well, so that its tests run there too.
+#if defined(__SSE2__) && !defined(ZORLX_PORTABLE_BYTE_BLOCKS)
+#define ZORLX_SSE2_BYTE_BLOCKS
 #include <emmintrin.h>
 #endif
 
@@ -32,7 +35,7 @@ inline ByteBlock bytesEqualTo(ByteBlock block, char byte)
 // offset i.
 inline std::uint32_t bitsOfMarks(ByteBlock marks)
 {
-#if defined(__SSE2__)
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
     return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
 #else
     // The top bit of each byte is gathered into the top byte of the product,

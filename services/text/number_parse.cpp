@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "services/flow/error_code.h"
+#include "services/text/text_rules.h"
 
 namespace {
 
@@ -53,15 +54,10 @@ bool isInsideSpace(char c)
     return isLeadingSpace(c) || c == '\r';
 }
 
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 // The value of c as a digit of base, if it is one.
 std::optional<int> digitValue(char c, int base)
 {
-    const char u = upper(c);
+    const char u = upperCaseByte(c);
     const int value = u >= '0' && u <= '9' ? u - '0' : u >= 'A' && u <= 'F' ? u - 'A' + 10 : base;
     return value < base ? std::optional<int>{value} : std::nullopt;
 }
@@ -84,12 +80,12 @@ struct DecimalCursor {
     std::optional<char> takeAnyOf(std::string_view wanted)
     {
         const auto c = next();
-        if (!c || wanted.find(upper(*c)) == std::string_view::npos) {
+        if (!c || wanted.find(upperCaseByte(*c)) == std::string_view::npos) {
             return std::nullopt;
         }
         rest.remove_prefix(1);
         begun = true;
-        return upper(*c);
+        return upperCaseByte(*c);
     }
 
     std::optional<int> takeDigit()
@@ -179,7 +175,7 @@ std::optional<int> frontDigit(std::string_view rest, int base)
 // behind the digits. Blanks end the digits.
 ReadNumber readBased(std::string_view& rest)
 {
-    const char marker = rest.empty() ? '\0' : upper(rest.front());
+    const char marker = rest.empty() ? '\0' : upperCaseByte(rest.front());
     const int base = marker == 'H' ? 16 : 8;
     if (marker == 'H' || marker == 'O') {
         rest.remove_prefix(1);

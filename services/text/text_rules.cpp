@@ -32,8 +32,7 @@ Text upperCase(std::string_view text)
 {
     Text upper(text);
     for (char& byte : upper)
-        if (byte >= 'a' && byte <= 'z')
-            byte = static_cast<char>(byte - ('a' - 'A'));
+        byte = upperCaseByte(byte);
     return upper;
 }
 

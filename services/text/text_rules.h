@@ -12,7 +12,13 @@
 // The text without its leading blanks (code 32 only).
 std::string_view trimLeading(std::string_view text);
 
-// Each byte from "a" to "z" lowered by 32; every other byte unchanged.
+// A byte from "a" to "z" lowered by 32; every other byte unchanged.
+constexpr char upperCaseByte(char byte)
+{
+    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte;
+}
+
+// The text with upperCaseByte applied to each byte.
 Text upperCase(std::string_view text);
 
 // n copies of the low 8 bits of code. Fails with illegalFunctionCall for a

@@ -8,7 +8,7 @@
 #include "conversion/reformat_pass.h"
 #include "support/temp_dir.h"
 
-// The layout of the worked examples: an 8.3 name padded to 12 columns with the
+// The layout the pass tests use: an 8.3 name padded to 12 columns with the
 // dot at column 9, one blank, the description from column 14; area headers
 // hold "File area".
 inline ListingType standardType()

@@ -78,7 +78,7 @@ TEST_F(CompletionReportTest, AnnouncesTheEndUnderThePanelAndWaitsForAKey)
     EXPECT_EQ(foregroundOf(announced.at(5, 1).attribute), 15);
 }
 
-TEST_F(CompletionReportTest, ShowsTheWorkedExampleInItsColours)
+TEST_F(CompletionReportTest, ShowsEveryCountAndTheConvertedListingsNameInTheirColours)
 {
     takeExampleCounts();
     finishAfter(42, 40);

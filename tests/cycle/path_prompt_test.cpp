@@ -178,4 +178,14 @@ TEST_F(PathPromptTest, ControlKeysActAsTheirEchoButNeverLeaveTheMarkWhereItCanno
     EXPECT_EQ(console.cursorRow(), 16);
 }
 
+TEST_F(PathPromptTest, ABellKeyIsTakenIntoThePathAndRingsOnce)
+{
+    // Whether an echo fits is tried on a copy of the console, which shares the
+    // platform: a bell written there would ring as well.
+    platform.type("a\a\r");
+    prompt();
+    EXPECT_EQ(path, "A\a");
+    EXPECT_EQ(platform.bellCount(), 1);
+}
+
 } // namespace

@@ -86,7 +86,7 @@ TEST(ProgressPanelPercentage, IsCutFromTheRatiosTextFormAndSetsTheBar)
     }
 }
 
-TEST_F(ProgressPanelTest, DrawsTheWorkedExampleInItsColoursAndLeavesTheCursorBelow)
+TEST_F(ProgressPanelTest, DrawsAConversionInTheCompilingPassInItsColoursAndLeavesTheCursorBelow)
 {
     counters.areasFound = 8;
     counters.progressTotal = 16;

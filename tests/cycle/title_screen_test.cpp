@@ -86,7 +86,7 @@ TEST_F(TitleScreenTest, CentringPutsTheTextAtFortyLessHalfItsLengthWithTiesToEve
                    Case{78, 1}, Case{1, 40}, Case{3, 38}}) {
         console.placeCursor(7, 60);
         std::string text(c.length, 'x');
-        EXPECT_EQ(centreColumn(console, text), text);
+        centreColumn(console, text);
         EXPECT_EQ(console.cursorColumn(), c.column) << c.length << " characters";
         EXPECT_EQ(console.cursorRow(), 7);
     }

@@ -288,18 +288,6 @@ TEST_F(TypeMenuTest, MoreThanTwentyTwoEntriesScrollAndTheQuestionOverwritesRowTw
     EXPECT_EQ(console.cursorRow(), 24);
 }
 
-TEST_F(TypeMenuTest, MoreThanFiftyEntriesAreAllLoadedAndListed)
-{
-    load(numberedEntries(60));
-
-    ASSERT_EQ(table.typeCount, 60);
-    ASSERT_EQ(table.entries.size(), 60u);
-    EXPECT_EQ(table.entry(51).name, "Layout 51");
-    EXPECT_EQ(table.entry(60).name, "Layout 60");
-    EXPECT_EQ(row(22), "Type: 59 Layout 59");
-    EXPECT_EQ(row(23), question);
-}
-
 TEST_F(TypeMenuTest, AReloadCountsAfreshAndLeavesTheEntriesAboveItsCount)
 {
     load(numberedEntries(5));

@@ -65,28 +65,39 @@ bool shows(const Screen& screen, int row, std::string_view text)
     return rowText(screen, row).find(text) != std::string::npos;
 }
 
-// A run of the program of its own, for the cases of a table.
-// The program as main ties it together: the files closed on the way out.
+// One run of the program, tied together as main does: the files are closed
+// on the way out.
 struct ProgramRun {
     RecordingPlatform platform;
     Console console{platform};
     TextFile files;
 
-    ProgramRun() { platform.beforeLeaving = [this] { files.closeAllFiles(); }; }
-};
-
-class WholeProgramTest : public ::testing::Test {
-protected:
-    TempDir dir;
-    RecordingPlatform platform;
-    Console console{platform};
-    TextFile files;
-
-    void SetUp() override
+    ProgramRun()
     {
         platform.setTime(10, 0, 0);
         platform.beforeLeaving = [this] { files.closeAllFiles(); };
     }
+
+    // Run the program on the keys typed so far until it ends; the screen it
+    // leaves.
+    Screen run()
+    {
+        try {
+            runProgram(console, files);
+        } catch (const ProgramEnded& ended) {
+            return ended.finalScreen;
+        }
+        ADD_FAILURE() << "the program did not end";
+        return {};
+    }
+
+    // The screen of the error report: the wait just before the shutdown's.
+    const Screen& errorReport() const { return platform.waits.at(platform.waits.size() - 2); }
+};
+
+class WholeProgramTest : public ::testing::Test, protected ProgramRun {
+protected:
+    TempDir dir;
 
     void withListingAndConfiguration(const std::string& listingName = "FILES.LST")
     {
@@ -101,18 +112,6 @@ protected:
     {
         platform.typeAfterPolls(1'000'000, keys.substr(0, 1));
         platform.type(keys.substr(1));
-    }
-
-    // Run the program until it ends; the screen it leaves.
-    Screen run()
-    {
-        try {
-            runProgram(console, files);
-        } catch (const ProgramEnded& ended) {
-            return ended.finalScreen;
-        }
-        ADD_FAILURE() << "the program did not end";
-        return {};
     }
 
     // The index of the first wait, from `from` on, at which the program waited
@@ -133,9 +132,6 @@ protected:
         std::size_t wait = waitIndexShowing(row, text, from);
         return wait < platform.waits.size() ? platform.waits[wait] : none;
     }
-
-    // The screen of the error report: the wait just before the shutdown's.
-    const Screen& errorReport() const { return platform.waits.at(platform.waits.size() - 2); }
 
     void expectFailure(int code, std::string_view message)
     {
@@ -279,7 +275,7 @@ TEST_F(WholeProgramTest, EscDuringThePassesStopsThemWithTheFilesAsFarAsWritten)
         caseRun.platform.type("FILES.LST\r1");
         caseRun.platform.typeAfterPolls(c.escAtPoll, "\x1b");
         caseRun.platform.type("z");
-        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.escAtPoll;
+        caseRun.run();
         EXPECT_EQ(caseRun.platform.pollCount(), c.escAtPoll);
         EXPECT_TRUE(shows(caseRun.platform.waits.back(), 1, "ESC key was pressed!")) << c.escAtPoll;
         EXPECT_EQ(caseDir.read("FILES.TMP"), c.intermediate) << c.escAtPoll;
@@ -342,8 +338,8 @@ TEST_F(WholeProgramTest, PathsTheFileServiceRefusesFailWithTheirCodes)
     for (const Case& c : cases) {
         ProgramRun caseRun;
         caseRun.platform.type(c.path + "\rxy");
-        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.path;
-        const Screen& report = caseRun.platform.waits.at(caseRun.platform.waits.size() - 2);
+        caseRun.run();
+        const Screen& report = caseRun.errorReport();
         EXPECT_EQ(trimmedRow(report, 1), c.message) << c.path;
         EXPECT_TRUE(shows(report, c.code == 68 ? 4 : 2, "Error code: " + std::to_string(c.code) + " ")) << c.path;
         EXPECT_FALSE(dir.exists("FILES.TMP")) << c.path;
@@ -402,8 +398,8 @@ TEST_F(WholeProgramTest, AListingTheConvertedListingWouldReplaceIsRefusedWith58B
         caseDir.write("ZORLX.CFG", configuration);
         c.makeFiles(caseDir);
         caseRun.platform.type(c.path + "\rxy");
-        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.description;
-        const Screen& report = caseRun.platform.waits.at(caseRun.platform.waits.size() - 2);
+        caseRun.run();
+        const Screen& report = caseRun.errorReport();
         EXPECT_EQ(trimmedRow(report, 1), "A 'File already exists' error has occured.") << c.description;
         EXPECT_EQ(trimmedRow(report, 2), "Error code: 58") << c.description;
         EXPECT_EQ(caseDir.read(c.listingName), listing) << c.description;
@@ -440,8 +436,8 @@ TEST_F(WholeProgramTest, ConfigurationFaultsFailWhileTheTypesAreLoaded)
         caseDir.write("FILES.LST", listing);
         caseDir.write("ZORLX.CFG", c.configuration);
         caseRun.platform.type("FILES.LST\rxy");
-        EXPECT_THROW(runProgram(caseRun.console, caseRun.files), ProgramEnded) << c.code;
-        const Screen& report = caseRun.platform.waits.at(caseRun.platform.waits.size() - 2);
+        caseRun.run();
+        const Screen& report = caseRun.errorReport();
         EXPECT_EQ(trimmedRow(report, 1), c.message) << c.code;
         EXPECT_EQ(trimmedRow(report, 2), "Error code: " + std::to_string(c.code)) << c.code;
         EXPECT_EQ(caseDir.read("FILES.TMP"), "") << c.code;
@@ -492,16 +488,20 @@ TEST_F(WholeProgramTest, AreasCountedAsDoneWithoutAnAreaTotalDoNotStopTheConvers
               crlfLines({"ODD    .TXT  starts with the flag", "NEXT.TXT next", "LAST.TXT last"}));
 }
 
-TEST_F(WholeProgramTest, AConfigurationWithMoreThanFiftyTypesStillWorks)
+TEST_F(WholeProgramTest, EveryTypeOfALongConfigurationIsLoadedAndListedAndTheFirstConverts)
 {
     dir.write("FILES.LST", listing);
     std::string many;
-    for (int entry = 1; entry <= 55; ++entry)
+    for (int entry = 1; entry <= 60; ++entry)
         many += crlfLines({"Standard " + std::to_string(entry), "10", "2", "34", "9", "File Area"});
     dir.write("ZORLX.CFG", many);
     platform.type("FILES.LST\r1");
     typeAfterThePasses("xy\x1bz");
     run();
+    // Sixty rows scroll up the screen; the question is written over the last.
+    const Screen& menu = waitShowing(23, "Which type of File Listing do you have?");
+    EXPECT_EQ(trimmedRow(menu, 21), "Type: 58 Standard 58");
+    EXPECT_EQ(trimmedRow(menu, 22), "Type: 59 Standard 59");
     EXPECT_EQ(dir.read("FILES.BBS"), convertedListing);
 }
 

@@ -4,23 +4,9 @@
 # run, and a disk that fills up during the passes. Each run checks the screens
 # a user stops at, the exit status and the files left behind.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/tmux_session.sh"
+source "$(dirname "$0")/program_run.sh"
 
-source_dir=${ZORLX_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
-zorlx=${ZORLX_BIN_DIR:-$source_dir/build}/zorlx
-work=$(mktemp -d "${TMPDIR:-/tmp}/zorlx-e2e.XXXXXX")
-cleanup() {
-  tmux_session_kill
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  tmux_session_capture >&2 || true
-  exit 1
-}
+zorlx=$build_dir/zorlx
 
 expect_row() {
   local row=$1 text=$2

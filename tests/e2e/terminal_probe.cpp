@@ -136,6 +136,17 @@ void waitWithOpenFile(Console& console, TextFile& files, std::string_view name)
     console.endProgram();
 }
 
+// As the program leaves on a fault nothing else handles: after a key, with a
+// file open.
+void abandonWithOpenFile(Console& console, TerminalPlatform& platform, TextFile& files, std::string_view name)
+{
+    FileHandle file = files.openForWriting(name);
+    files.writeLine(file, "written before the wait");
+    console.writeText("waiting");
+    console.waitForKey();
+    platform.abandon("out of memory");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,6 +167,8 @@ int main(int argc, char** argv)
         pollLikeThePasses(console);
     else if (mode == "wait" && argc > 2)
         waitWithOpenFile(console, files, argv[2]);
+    else if (mode == "abandon" && argc > 2)
+        abandonWithOpenFile(console, platform, files, argv[2]);
     console.writeText("unknown mode");
     console.waitForKey();
     console.endProgram();

@@ -16,8 +16,8 @@ std::string rowText(const Screen& screen, int row)
 std::string trimmedRow(const Screen& screen, int row)
 {
     std::string text = rowText(screen, row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
 int foregroundAt(const Screen& screen, int row, int column)

@@ -97,9 +97,9 @@ TEST_F(ConsoleTest, CursorPlacementAcceptsTheViewportAndRow25)
 TEST_F(ConsoleTest, CursorPlacementOutsideTheScreenFailsAndChangesNothing)
 {
     console.placeCursor(5, 6);
-    for (auto [row, column] : {std::pair{26, 1}, {0, 1}, {1, 0}, {1, 81}, {-3, 5}}) {
-        EXPECT_EQ(failureOf([&] { console.placeCursor(row, column); }), ErrorCode::illegalFunctionCall)
-            << row << "," << column;
+    for (const auto& place : {std::pair{26, 1}, {0, 1}, {1, 0}, {1, 81}, {-3, 5}}) {
+        EXPECT_EQ(failureOf([&] { console.placeCursor(place.first, place.second); }), ErrorCode::illegalFunctionCall)
+            << place.first << "," << place.second;
         expectCursor(5, 6);
     }
     EXPECT_EQ(failureOf([&] { console.placeCursor(std::nullopt, 0); }), ErrorCode::illegalFunctionCall);
