@@ -72,6 +72,8 @@ std::string explanation(const ConfigurationFinding& f)
     case ConfigurationFault::lineTooLong:
         return "this line is longer than 32,767 bytes and cannot be read";
     case ConfigurationFault::entryCutShort:
+        if (f.count == 0)
+            return "the file ends before the name of " + entryText(f) + ": every line from here on is a comment";
         return "the file ends inside " + entryText(f) + ", which begins here, after " + count +
                " of its 6 lines (name, dot column, name column, description column, marker length, marker)";
     case ConfigurationFault::linesAfterLastEntry:

@@ -34,6 +34,8 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
          {},
          1,
          "ZORLX.CFG:1: this line holds 6 line feeds that end no line"},
+        {"LF line ends after a comment", "; types\nStandard\n10\n2\n34\n9\nFile Area\n", std::nullopt, {}, 1,
+         "ZORLX.CFG:1: the file ends before the name of type 1: every line from here on is a comment\n"},
         {"a marker that never matches",
          crlfLines({"Short", "10", "2", "34", "4", "File Area"}),
          std::nullopt,
