@@ -3,21 +3,9 @@
 # --version, the exit statuses of convert and check, and SIGTERM in the middle
 # of a large listing; then in tmux, the progress line on a terminal.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/tmux_session.sh"
-source_dir=${ZORLX_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
-zorlx=${ZORLX_BIN_DIR:-$source_dir/build}/zorlx
-work=$(mktemp -d "${TMPDIR:-/tmp}/zorlx-cli-e2e.XXXXXX")
-cleanup() {
-  tmux_session_kill
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/program_run.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+zorlx=$build_dir/zorlx
 
 # Run zorlx with no terminal anywhere, its output into a pipe; leaves the
 # status in $status and the output in $work/out and $work/err.
