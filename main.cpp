@@ -1,11 +1,15 @@
 #include <exception>
 
+#include "cli/command_line.h"
 #include "cycle/run_program.h"
 #include "services/console/console.h"
 #include "services/files/text_file.h"
 #include "services/terminal/terminal_platform.h"
 
-int main()
+namespace {
+
+// The full-screen program, on the terminal it is started from.
+void runInteractive()
 {
     TextFile files;
     // Every way out closes the files before the terminal is given back.
@@ -16,4 +20,13 @@ int main()
     } catch (const std::exception& fault) {
         platform.abandon(fault.what());
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        return runCommandLine(argc, argv);
+    runInteractive();
 }

@@ -3,15 +3,22 @@
 #include "conversion/reformat_pass.h"
 #include "services/flow/error_code.h"
 
+CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing)
+{
+    CompanionNames names;
+    names.converted = companionName(listing, "BBS");
+    if (files.reachesOpenFile(input, names.converted))
+        raiseFailure(ErrorCode::fileAlreadyExists);
+    names.intermediate = companionName(listing, "TMP");
+    return names;
+}
+
 ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
 {
     ConversionFiles opened;
     // In this order, so that each refusal is the one a user meets first.
     opened.pass.input = files.openForReading(listing);
-    opened.names.converted = companionName(listing, "BBS");
-    if (files.reachesOpenFile(opened.pass.input, opened.names.converted))
-        raiseFailure(ErrorCode::fileAlreadyExists);
-    opened.names.intermediate = companionName(listing, "TMP");
+    opened.names = companionsOf(files, opened.pass.input, listing);
     opened.pass.output = files.openScratchFile(opened.names.intermediate);
     return opened;
 }

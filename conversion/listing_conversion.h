@@ -16,10 +16,14 @@ struct ConversionFiles {
     CompanionNames names;
 };
 
-// Open the listing and create the intermediate file beside it. A listing
-// that the converted listing's name reaches (its own extension is BBS, or that
-// name is another name or a link for it) is refused with fileAlreadyExists
-// before anything is created: the converted listing must never replace it.
+// The companions' names of the listing open as `input`. A listing that the
+// converted listing's name reaches (its own extension is BBS, or that name is
+// another name or a link for it) is refused with fileAlreadyExists: the
+// converted listing must never replace it.
+CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing);
+
+// Open the listing and create the intermediate file beside it; a listing
+// the converted listing would replace is refused before anything is created.
 ConversionFiles openConversionFiles(TextFile& files, std::string_view listing);
 
 // The passes of one conversion: the area count (for a type with a marker),

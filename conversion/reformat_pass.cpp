@@ -10,17 +10,6 @@ namespace {
 constexpr int nameFieldLength = 12;
 constexpr std::string_view nameSeparator = " ";
 
-// A file record as the converted listing holds it: the compacted name field,
-// one blank and the description without its leading blanks. The name field is
-// taken first, so a bad name column fails before a bad description column.
-std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine)
-{
-    const Text name = compactName(midPart(line, type.nameColumn, nameFieldLength));
-    const std::string_view description =
-        trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())));
-    return joinInto(recordLine, {name, nameSeparator, description});
-}
-
 // Write the converted form of one intermediate-file line: rule lines as they
 // are, area headers without their flag, file records reformatted. The first
 // test that holds decides.
@@ -39,6 +28,16 @@ void convertLine(std::string_view line, const ListingType& type, ConversionCount
 }
 
 } // namespace
+
+// The name field is taken first, so a bad name column fails before a bad
+// description column.
+std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine)
+{
+    const Text name = compactName(midPart(line, type.nameColumn, nameFieldLength));
+    const std::string_view description =
+        trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())));
+    return joinInto(recordLine, {name, nameSeparator, description});
+}
 
 Text compactName(std::string_view field)
 {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cycle/failure_messages.h"
+#include "services/flow/failure_messages.h"
 #include "cycle/shutdown_screen.h"
 #include "services/console/colours.h"
 #include "services/text/number_text.h"

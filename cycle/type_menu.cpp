@@ -44,8 +44,10 @@ int typeChosenBy(std::string_view key, const TypeTable& table)
 
 void showTypeMenu(Console& console, TextFile& files, FileHandle configuration, TypeTable& table)
 {
-    loadTypeTable(files, configuration, table,
-                  [&console](std::int32_t number, std::string_view name) { listEntry(console, number, name); });
+    ConfigurationPlace place; // the error report names no line
+    loadTypeTable(
+        files, configuration, table,
+        [&console](std::int32_t number, std::string_view name) { listEntry(console, number, name); }, place);
     console.placeCursor(questionRow, 1);
     console.writeText(typeQuestion, LineEnd::follows);
 }

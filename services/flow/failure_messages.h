@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "services/flow/error_code.h"
@@ -9,3 +10,6 @@
 // two or three of them. A code without an entry of its own gets the line
 // that asks the user to tell the program's writer.
 std::span<const std::string_view> failureMessage(ErrorCode code);
+
+// The same lines joined by blanks into one, for a message on a single line.
+std::string failureMessageLine(ErrorCode code);

@@ -1,4 +1,4 @@
-#include "cycle/failure_messages.h"
+#include "services/flow/failure_messages.h"
 
 #include <algorithm>
 #include <array>
@@ -110,4 +110,12 @@ std::span<const std::string_view> failureMessage(ErrorCode code)
     if (found == messages.end())
         return defaultMessage;
     return std::span(found->lines).first(lineCount(*found));
+}
+
+std::string failureMessageLine(ErrorCode code)
+{
+    std::string line;
+    for (std::string_view part : failureMessage(code))
+        line.append(line.empty() ? "" : " ").append(part);
+    return line;
 }

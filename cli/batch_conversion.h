@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/type_choice.h"
+
+struct ConvertOptions {
+    std::optional<std::string> type;
+    std::string configuration{defaultConfiguration};
+    bool quiet = false;
+    bool json = false;
+    std::vector<std::string> listings;
+};
+
+// Where a command writes: its results, its messages, and whether a progress
+// line may be drawn on the messages' stream (a terminal).
+struct CommandOutput {
+    std::FILE* results;
+    std::FILE* messages;
+    bool messagesOnTerminal;
+};
+
+// Convert each listing in turn with the chosen type, as the interactive
+// cycle does; a listing that fails is reported and the run goes on. The exit
+// status: 0 all converted, 1 a listing failed, 2 bad usage, 128 + the signal
+// that stopped the run.
+int runConvert(const ConvertOptions& options, const CommandOutput& output);

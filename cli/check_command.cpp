@@ -1,0 +1,238 @@
+#include "cli/check_command.h"
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "cli/command_fault.h"
+#include "conversion/configuration_check.h"
+#include "conversion/listing_dry_run.h"
+
+namespace {
+
+constexpr std::size_t examplesPerKind = 5;
+constexpr int highestChoosable = 9;
+
+void writeLine(const CommandOutput& output, const std::string& line)
+{
+    std::fprintf(output.results, "%s\n", line.c_str());
+}
+
+// How much of a line an example shows.
+constexpr std::size_t longestShownLine = 120;
+
+// A line of a file between quotes, its control bytes written as \xNN; a long
+// line is cut, with its length behind it.
+std::string quoted(std::string_view text)
+{
+    std::string shown = "\"";
+    for (const char c : text.substr(0, longestShownLine)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    if (text.size() > longestShownLine)
+        return shown + "...\" (" + std::to_string(text.size()) + " bytes)";
+    return shown + "\"";
+}
+
+// "1 type", "2 types".
+std::string counted(std::int64_t count, const std::string& singular, const std::string& plural)
+{
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string fieldName(std::int64_t position)
+{
+    static constexpr std::array<const char*, 6> names = {
+        "name", "dot column", "name column", "description column", "marker length", "marker",
+    };
+    return names.at(static_cast<std::size_t>(position - 1));
+}
+
+std::string entryText(const ConfigurationFinding& finding)
+{
+    return "type " + std::to_string(finding.entry);
+}
+
+// The finding in plain words.
+std::string explanation(const ConfigurationFinding& f)
+{
+    const std::string count = std::to_string(f.count);
+    switch (f.fault) {
+    case ConfigurationFault::lineFeedsInLine:
+        return "this line holds " + count +
+               " line feeds that end no line: lines must end in CR LF, so each LF "
+               "alone is read as part of one long line";
+    case ConfigurationFault::lineTooLong:
+        return "this line is longer than 32,767 bytes and cannot be read";
+    case ConfigurationFault::entryCutShort:
+        if (f.count == 0)
+            return "the file ends before the name of " + entryText(f) + ": every line from here on is a comment";
+        return "the file ends inside " + entryText(f) + ", which begins here, after " + count +
+               " of its 6 lines (name, dot column, name column, description column, marker length, marker)";
+    case ConfigurationFault::linesAfterLastEntry:
+        return "comment or empty lines after the last type: nothing may follow the last type's marker line";
+    case ConfigurationFault::numberOverflows:
+        return "the " + fieldName(f.count) + " of " + entryText(f) + " lies outside -32768 to 32767";
+    case ConfigurationFault::numberMismatch:
+        return "the " + fieldName(f.count) + " of " + entryText(f) +
+               " does not read as a number (a type suffix that does not fit it)";
+    case ConfigurationFault::noNumber:
+        return "the " + fieldName(f.count) + " of " + entryText(f) + " holds no number and reads as 0";
+    case ConfigurationFault::dotColumnBelow2:
+        return "the dot column of " + entryText(f) + " is below 2: a conversion with it fails on its first line";
+    case ConfigurationFault::nameColumnBelow1:
+        return "the name column of " + entryText(f) +
+               " is below 1: a conversion with it fails on its first file record";
+    case ConfigurationFault::descriptionColumnBelow1:
+        return "the description column of " + entryText(f) +
+               " is below 1: a conversion with it fails on its first file record";
+    case ConfigurationFault::negativeMarkerLength:
+        return "the marker length of " + entryText(f) +
+               " is negative: a conversion with it fails on the listing's first non-empty line";
+    case ConfigurationFault::markerNeverMatches:
+        return "the marker length of " + entryText(f) + " (" + count +
+               ") is shorter than its marker text, or the marker is empty: no line can ever be an area header";
+    case ConfigurationFault::markerOnlyAtLineEnd:
+        return "the marker length of " + entryText(f) + " (" + count +
+               ") is longer than its marker text: only a line that ends with the marker is an area header";
+    case ConfigurationFault::beyondMenu:
+        return entryText(f) + " is numbered above 9: the menu cannot choose it (zorlx convert --type can)";
+    case ConfigurationFault::controlBytesInName:
+        return "the name of " + entryText(f) + " holds control bytes";
+    }
+    return {};
+}
+
+std::string typeLine(int number, const ListingType& type)
+{
+    std::string line = std::to_string(number) + "  " + quoted(type.name) + ": dot at column " +
+                       std::to_string(type.dotColumn) + ", name from column " + std::to_string(type.nameColumn) +
+                       ", description from column " + std::to_string(type.descriptionColumn) + ", ";
+    line += type.markerLength == 0
+                ? std::string("no file areas")
+                : "area marker " + quoted(type.marker) + " over " + std::to_string(type.markerLength) + " characters";
+    return number > highestChoosable ? line + " (not at the menu)" : line;
+}
+
+// Write the findings and the types; whether the type menu would load the file.
+bool reportConfiguration(TextFile& files, const CheckOptions& options, const CommandOutput& output, TypeTable& table)
+{
+    const std::string& name = options.configuration;
+    const ConfigurationCheck check = checkConfiguration(readConfigurationLines(files, files.openForReading(name)));
+    for (const ConfigurationFinding& finding : check.findings)
+        writeLine(output, name + ":" + std::to_string(finding.line) + ": " + explanation(finding));
+    bool loads = true;
+    try {
+        loadConfiguration(files, name, table);
+    } catch (const CommandFault& fault) {
+        writeLine(output, name + ": the type menu cannot load this file: " + fault.message);
+        loads = false;
+    }
+    const auto typeCount = static_cast<std::int64_t>(check.types.size());
+    writeLine(output, name + ": " + counted(typeCount, "type", "types") +
+                          (typeCount == 0 ? "" : ", as the menu numbers them:"));
+    for (std::size_t index = 0; index < check.types.size(); ++index)
+        writeLine(output, "  " + typeLine(static_cast<int>(index + 1), check.types[index]));
+    return loads;
+}
+
+struct KindWords {
+    const char* singular;
+    const char* plural;
+    const char* heading;
+};
+constexpr std::array<KindWords, lineKindCount> kindWords = {{
+    {"file record", "file records", "file records, each beside the line it becomes"},
+    {"area header", "area headers", "area headers"},
+    {"dropped line", "dropped lines", "dropped lines"},
+}};
+
+void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
+{
+    std::string line = "  line ends: ";
+    if (run.lineFeeds != 0)
+        line +=
+            counted(run.lineFeeds, "LF", "LFs") + " alone, which end no line (CR LF ends one), so the file reads as ";
+    else
+        line += "CR LF; ";
+    line += counted(run.lines, "line", "lines");
+    if (run.lineFeeds != 0)
+        line += " where an LF alone would end " + counted(run.lines + run.lineFeeds, "line", "lines");
+    writeLine(output, line);
+}
+
+void reportExamples(const CommandOutput& output, const ListingDryRun& run)
+{
+    for (std::size_t kind = 0; kind < lineKindCount; ++kind) {
+        if (run.examples[kind].empty())
+            continue;
+        writeLine(output, std::string("  first ") + kindWords[kind].heading + ":");
+        for (const ExampleLine& example : run.examples[kind]) {
+            std::string line = "    " + std::to_string(example.number) + ": " + quoted(example.text);
+            if (kind == static_cast<std::size_t>(LineKind::fileRecord))
+                line += " -> " + quoted(example.becomes);
+            writeLine(output, line);
+        }
+    }
+}
+
+void reportFailure(const CommandOutput& output, const std::string& listing, const DryRunFailure& failure)
+{
+    std::string where = failure.line == 0
+                            ? std::string("opening it")
+                            : (failure.whileReading ? "reading line " : "line ") + std::to_string(failure.line);
+    if (failure.whileReading && failure.code == ErrorCode::illegalFunctionCall)
+        where += " (longer than 32,767 bytes)";
+    writeLine(output, "  a conversion fails " + where + ": " + failureText(listing, failure.code));
+}
+
+// Write the dry run of one listing; whether its conversion would succeed.
+bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& table, int type,
+                  const CommandOutput& output)
+{
+    const ListingDryRun run = dryRunListing(files, listing, table.entry(type), examplesPerKind);
+    writeLine(output, listing + " with type " + std::to_string(type) + " " + quoted(table.entry(type).name) + ":");
+    if (run.lines != 0 || !run.failure)
+        reportLineEnds(output, run);
+    std::string counts = "  ";
+    for (std::size_t kind = 0; kind < lineKindCount; ++kind)
+        counts += (kind == 0 ? "" : ", ") + counted(run.counts[kind], kindWords[kind].singular, kindWords[kind].plural);
+    writeLine(output, counts);
+    reportExamples(output, run);
+    if (run.failure)
+        reportFailure(output, listing, *run.failure);
+    return !run.failure;
+}
+
+} // namespace
+
+int runCheck(const CheckOptions& options, const CommandOutput& output)
+{
+    TextFile files;
+    TypeTable table;
+    try {
+        if (!reportConfiguration(files, options, output, table))
+            return exitFailed;
+        if (options.listings.empty() && !options.type)
+            return exitConverted;
+        const int type = chosenType(table, options.type, options.configuration);
+        int status = exitConverted;
+        for (const std::string& listing : options.listings)
+            if (!reportDryRun(files, listing, table, type, output))
+                status = exitFailed;
+        return status;
+    } catch (const CommandFault& fault) {
+        writeMessage(output.messages, fault.message);
+        return fault.status;
+    } catch (const Failure& failure) { // the configuration file cannot be opened
+        writeMessage(output.messages, failureText(options.configuration, failure.code));
+        return exitFailed;
+    }
+}

@@ -1,0 +1,110 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <unistd.h>
+
+#include "cli/batch_conversion.h"
+#include "cli/check_command.h"
+#include "cli/command_fault.h"
+#include "cli/stop_signals.h"
+
+namespace {
+
+constexpr const char* versionText = "zorlx " ZORLX_VERSION;
+
+const char* const description =
+    "Convert a bulletin board's file listing into a cleaned copy beside it with the extension BBS.\n"
+    "Without arguments zorlx starts its full-screen program, which needs a terminal of 80x25.";
+
+// GNU form of a usage error: what is wrong, and where to read more.
+std::string usageError(const CLI::App*, const CLI::Error& error)
+{
+    return std::string("zorlx: ") + error.what() + "\nTry 'zorlx --help' for more information.\n";
+}
+
+void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::string& configuration)
+{
+    command.add_option("-t,--type", type, "the listing type: its number or its name, ignoring case")
+        ->type_name("N|NAME")
+        ->check([](const std::string& value) { return value.empty() ? std::string("an empty type") : std::string(); });
+    command.add_option("-c,--config", configuration, "the configuration file (default: ZORLX.CFG)")->type_name("FILE");
+}
+
+// The status, or 1 when the results could not all be written (a full disk, a
+// closed pipe): a script must not take a lost result for a success.
+int withOutputWritten(int status)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    writeMessage(stderr, std::string("standard output: ") + std::strerror(errno));
+    return status == exitConverted ? exitFailed : status;
+}
+
+CommandOutput standardOutput()
+{
+    return {stdout, stderr, ::isatty(STDERR_FILENO) == 1};
+}
+
+CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options)
+{
+    CLI::App* command = app.add_subcommand("convert", "convert listings with a type, as the program does");
+    addTypeOptions(*command, options.type, options.configuration);
+    command->add_flag("-q,--quiet", options.quiet, "draw no progress line");
+    command->add_flag("--json", options.json, "one JSON object per listing instead of a line of text");
+    command->add_option("LISTING", options.listings, "the listings to convert")->required();
+    return command;
+}
+
+void addCheckCommand(CLI::App& app, CheckOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "check", "explain the configuration file and, with listings, what a conversion would make of them");
+    addTypeOptions(*command, options.type, options.configuration);
+    command->add_option("LISTING", options.listings, "listings to try the type on, writing nothing");
+}
+
+// Only a conversion has files to close on a signal: the checker writes
+// nothing and may die of one the usual way.
+int runChosenCommand(bool converting, const ConvertOptions& convert, const CheckOptions& check)
+{
+    ignoreWriteSignals();
+    try {
+        if (!converting)
+            return runCheck(check, standardOutput());
+        catchStopSignals();
+        return runConvert(convert, standardOutput());
+    } catch (const std::exception& fault) {
+        writeMessage(stderr, std::string("unexpected failure: ") + fault.what());
+        return exitFailed;
+    }
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv)
+{
+    CLI::App app(description, "zorlx");
+    app.set_version_flag("--version", versionText);
+    app.failure_message(usageError);
+    app.require_subcommand(1);
+    app.footer("Exit status: 0 when every listing converted (check: would convert), 1 when one failed,\n"
+               "2 for bad usage, 128 + the signal when a signal stopped the run.");
+    ConvertOptions convert;
+    const CLI::App* convertCommand = addConvertCommand(app, convert);
+    CheckOptions check;
+    addCheckCommand(app, check);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error, std::cout, std::cerr);
+        return status == 0 ? exitConverted : exitBadUsage;
+    }
+    return withOutputWritten(runChosenCommand(convertCommand->parsed(), convert, check));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "conversion/conversion_counters.h"
+
+// What one listing's conversion reports: the counts of the completion report
+// and the time it took.
+struct ConversionResult {
+    std::string listing;   // as given on the command line
+    std::string converted; // the converted listing's path on the host
+    ConversionCounters counters;
+    double seconds = 0;
+};
+
+// "LISTING -> CONVERTED: N records read, N file areas, N records converted, S s"
+std::string resultLine(const ConversionResult& result);
+
+// The same fields as one JSON object on one line.
+std::string resultJson(const ConversionResult& result);
+
+// A JSON string literal for bytes: valid UTF-8 kept, control characters,
+// quotes and backslashes escaped, any other byte as U+FFFD.
+std::string jsonString(std::string_view bytes);

@@ -1,0 +1,66 @@
+#include "cli/type_choice.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "cli/command_fault.h"
+#include "conversion/type_table_loader.h"
+#include "services/text/text_rules.h"
+
+namespace {
+
+// The number the text spells, when it spells nothing else.
+std::optional<int> wholeNumber(std::string_view text)
+{
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+int typeNamed(const TypeTable& table, std::string_view name)
+{
+    const Text wanted = upperCase(name);
+    for (int number = 1; number <= table.typeCount; ++number)
+        if (upperCase(table.entry(number).name) == wanted)
+            return number;
+    return 0;
+}
+
+CommandFault badType(std::string_view type, std::string_view configuration, const TypeTable& table)
+{
+    return {exitBadUsage, "--type " + std::string(type) + ": " + std::string(configuration) + " holds no such type (" +
+                              std::to_string(table.typeCount) + " types, numbered from 1; `zorlx check` lists them)"};
+}
+
+} // namespace
+
+void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table)
+{
+    ConfigurationPlace place;
+    try {
+        loadTypeTable(
+            files, files.openForReading(name), table, [](std::int32_t, std::string_view) {}, place);
+    } catch (const Failure& failure) {
+        files.closeAllFiles();
+        const std::string where =
+            place.line == 0 ? std::string(name) : std::string(name) + ":" + std::to_string(place.line);
+        throw CommandFault{exitFailed, failureText(where, failure.code)};
+    }
+}
+
+int chosenType(const TypeTable& table, const std::optional<std::string>& type, std::string_view configuration)
+{
+    if (!type) {
+        if (table.typeCount == 1)
+            return 1;
+        throw CommandFault{exitBadUsage, std::string(configuration) + " holds " + std::to_string(table.typeCount) +
+                                             " types: choose one with --type (`zorlx check` lists them)"};
+    }
+    const std::optional<int> number = wholeNumber(*type);
+    const int chosen = number ? *number : typeNamed(table, *type);
+    if (chosen < 1 || chosen > table.typeCount)
+        throw badType(*type, configuration, table);
+    return chosen;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/listing_type.h"
+#include "services/files/text_file.h"
+
+// The configuration file the commands read when --config names none.
+inline constexpr std::string_view defaultConfiguration = "ZORLX.CFG";
+
+// Load the configuration file into the table. A failure is a CommandFault
+// naming the file, and the line for a fault inside it.
+void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table);
+
+// The number of the type --type names: a number up to the count, or a name
+// compared ignoring case. Without --type, the only type of the table. Anything
+// else is a CommandFault of bad usage.
+int chosenType(const TypeTable& table, const std::optional<std::string>& type, std::string_view configuration);

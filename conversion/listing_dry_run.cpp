@@ -1,0 +1,78 @@
+#include "conversion/listing_dry_run.h"
+
+#include <algorithm>
+
+#include "conversion/listing_conversion.h"
+#include "conversion/listing_passes.h"
+#include "conversion/reformat_pass.h"
+
+namespace {
+
+constexpr char lineFeed = '\n';
+
+// Open the listing and refuse it as the conversion would, before it creates
+// the intermediate file: a listing of that name would be written over.
+FileHandle openAsConversion(TextFile& files, std::string_view listing)
+{
+    const FileHandle input = files.openForReading(listing);
+    const CompanionNames names = companionsOf(files, input, listing);
+    if (files.reachesOpenFile(input, names.intermediate))
+        raiseFailure(ErrorCode::fileAlreadyOpen);
+    return input;
+}
+
+void noteLineEnds(std::string_view line, ListingDryRun& run)
+{
+    ++run.lines;
+    if (const auto feeds = std::ranges::count(line, lineFeed); feeds != 0) {
+        ++run.linesWithLineFeeds;
+        run.lineFeeds += feeds;
+    }
+}
+
+void noteLine(std::string_view line, const ListingType& type, std::size_t examplesPerKind, ListingDryRun& run,
+              Text& recordLine)
+{
+    const LineKind kind = kindOf(line, type);
+    const auto index = static_cast<std::size_t>(kind);
+    ++run.counts[index];
+    // Reformatted for every record: a bad name or description column fails
+    // on the first, as it does in the conversion.
+    const std::string_view becomes = kind == LineKind::fileRecord ? reformattedRecord(line, type, recordLine) : "";
+    if (run.examples[index].size() < examplesPerKind)
+        run.examples[index].push_back({run.lines, Text(line), Text(becomes)});
+}
+
+} // namespace
+
+LineKind kindOf(std::string_view line, const ListingType& type)
+{
+    const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
+    if (isFileRecord(line, type))
+        return LineKind::fileRecord;
+    return areaHeader ? LineKind::areaHeader : LineKind::dropped;
+}
+
+ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
+                            std::size_t examplesPerKind)
+{
+    ListingDryRun run;
+    bool reading = false;
+    Text recordLine;
+    try {
+        const FileHandle input = openAsConversion(files, listing);
+        for (;;) {
+            reading = true;
+            if (files.atEnd(input))
+                break;
+            const std::string_view line = files.readLine(input);
+            reading = false;
+            noteLineEnds(line, run);
+            noteLine(line, type, examplesPerKind, run, recordLine);
+        }
+    } catch (const Failure& failure) {
+        run.failure = DryRunFailure{failure.code, reading ? run.lines + 1 : run.lines, reading};
+    }
+    files.closeAllFiles(); // the listing, whether or not the open got as far as a handle
+    return run;
+}

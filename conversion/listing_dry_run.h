@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "conversion/listing_type.h"
+#include "services/files/text_file.h"
+#include "services/flow/error_code.h"
+
+// What the extraction pass makes of a listing line.
+enum class LineKind { fileRecord, areaHeader, dropped };
+inline constexpr std::size_t lineKindCount = 3;
+
+// The kind of a listing line under the type, by the passes' own tests: the
+// marker scan, then the file-record test. Fails as the passes fail on it.
+LineKind kindOf(std::string_view line, const ListingType& type);
+
+// A listing line shown as an example of its kind; a file record with the
+// line it becomes in the converted listing.
+struct ExampleLine {
+    std::int64_t number = 0;
+    Text text;
+    Text becomes;
+};
+
+// Where a conversion of the listing would stop: at the open (line 0) or at a
+// line, reading it or applying the type to it.
+struct DryRunFailure {
+    ErrorCode code;
+    std::int64_t line = 0;
+    bool whileReading = false;
+};
+
+struct ListingDryRun {
+    std::int64_t lines = 0;              // as the passes read them: ended by CR (LF)
+    std::int64_t linesWithLineFeeds = 0; // lines holding line feeds that end no line
+    std::int64_t lineFeeds = 0;          // those line feeds, each a line end elsewhere
+    std::array<std::int64_t, lineKindCount> counts{};
+    std::array<std::vector<ExampleLine>, lineKindCount> examples;
+    std::optional<DryRunFailure> failure;
+};
+
+// Read the listing as a conversion would and tell what each line becomes,
+// keeping the first `examplesPerKind` lines of each kind; writes nothing. A
+// listing the conversion refuses (one the converted listing would replace,
+// or one with the intermediate file's name) fails at line 0.
+ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
+                            std::size_t examplesPerKind);

@@ -1,0 +1,258 @@
+#include "cli/batch_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "cycle/recording_platform.h"
+#include "cycle/run_program.h"
+#include "support/captured_stream.h"
+#include "support/file_lines.h"
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string bytesOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The examples' three types, and a fourth whose dot column fails on the
+// first line.
+const std::string configuration = bytesOf(std::filesystem::path(ZORLX_EXAMPLES_DIR) / "ZORLX.CFG") +
+                                  crlfLines({";", "Broken", "1", "2", "34", "9", "File Area"});
+const std::string listing = bytesOf(std::filesystem::path(ZORLX_EXAMPLES_DIR) / "FILES.LST");
+
+// What a run leaves: every ordinary file of the directory with its bytes, and the
+// failure code it reported (0 for none).
+struct Outcome {
+    std::map<std::string, std::string> files;
+    int code = 0;
+};
+
+std::map<std::string, std::string> filesHere()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = bytesOf(entry.path());
+    return files;
+}
+
+// The code on the error report, 0 when the program ended without one.
+int reportedCode(const RecordingPlatform& platform)
+{
+    const std::regex codeRow(R"(Error code: (\d+))");
+    for (const Screen& screen : platform.waits)
+        for (int row = 1; row <= 25; ++row) {
+            std::smatch code;
+            const std::string text = rowText(screen, row);
+            if (std::regex_search(text, code, codeRow))
+                return std::stoi(code[1]);
+        }
+    return 0;
+}
+
+// The interactive program: the path, the type's digit, then keys for the
+// screen that follows (the report or the error report) and ESC.
+Outcome convertInteractively(const std::string& path, int type)
+{
+    RecordingPlatform platform;
+    Console console(platform);
+    TextFile files;
+    platform.beforeLeaving = [&files] { files.closeAllFiles(); };
+    platform.type(path + "\r" + std::to_string(type));
+    platform.typeAfterPolls(1'000'000, "x");
+    platform.type("y\x1bz");
+    EXPECT_THROW(runProgram(console, files), ProgramEnded) << path;
+    return {filesHere(), reportedCode(platform)};
+}
+
+struct BatchRun {
+    Outcome outcome;
+    int status = 0;
+    std::string results;
+    std::string messages;
+};
+
+BatchRun convertInBatch(const ConvertOptions& options)
+{
+    CapturedStream results;
+    CapturedStream messages;
+    BatchRun run;
+    run.status = runConvert(options, {results.stream(), messages.stream(), false});
+    run.results = results.text();
+    run.messages = messages.text();
+    std::smatch code;
+    if (std::regex_search(run.messages, code, std::regex(R"(\(code (\d+)\))")))
+        run.outcome.code = std::stoi(code[1]);
+    run.outcome.files = filesHere();
+    return run;
+}
+
+ConvertOptions convertOptions(const std::string& type, std::vector<std::string> listings)
+{
+    ConvertOptions options;
+    options.type = type;
+    options.listings = std::move(listings);
+    return options;
+}
+
+// The files a case starts from, written into the current directory.
+using WriteListing = void (*)(const TempDir&);
+
+void exampleListing(const TempDir& dir)
+{
+    dir.write("FILES.LST", listing);
+}
+
+TEST(BatchConversionTest, LeavesTheSameFilesAndFailsWithTheSameCodeAsTheInteractiveProgram)
+{
+    struct Case {
+        const char* description;
+        WriteListing setup;
+        std::string path;
+        int type;
+        int code;
+    };
+    const Case cases[] = {
+        {"type 1", exampleListing, "FILES.LST", 1, 0},
+        {"type 2, which finds no record", exampleListing, "files.lst", 2, 0},
+        {"type 3", exampleListing, "FILES.LST", 3, 0},
+        {"a dot column of 1", exampleListing, "FILES.LST", 4, 5},
+        {"a missing listing", exampleListing, "NOFILE.LST", 1, 53},
+        {"a listing named like the converted listing", [](const TempDir& d) { d.write("FILES.BBS", listing); },
+         "FILES.BBS", 1, 58},
+        {"a listing named like the intermediate file", [](const TempDir& d) { d.write("FILES.TMP", listing); },
+         "FILES.TMP", 1, 55},
+        {"a path without a dot", [](const TempDir& d) { d.write("LISTING", listing); }, "LISTING", 1, 5},
+    };
+    for (const Case& c : cases) {
+        Outcome interactive;
+        {
+            TempDir dir;
+            dir.write("ZORLX.CFG", configuration);
+            c.setup(dir);
+            interactive = convertInteractively(c.path, c.type);
+        }
+        TempDir dir;
+        dir.write("ZORLX.CFG", configuration);
+        c.setup(dir);
+        const BatchRun batch = convertInBatch(convertOptions(std::to_string(c.type), {c.path}));
+        EXPECT_EQ(interactive.code, c.code) << c.description;
+        EXPECT_EQ(batch.outcome.code, c.code) << c.description << ": " << batch.messages;
+        EXPECT_EQ(batch.status, c.code == 0 ? 0 : 1) << c.description;
+        EXPECT_EQ(batch.outcome.files, interactive.files) << c.description;
+    }
+}
+
+TEST(BatchConversionTest, GoesOnAfterAFailedListingAndEndsWithStatus1)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("A.LST", listing);
+    dir.write("C.LST", listing);
+    const BatchRun run = convertInBatch(convertOptions("standard LISTING", {"a.lst", "b.lst", "c.lst"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.messages, "zorlx: b.lst: A 'File not Found' error has occured. (code 53)\n");
+    EXPECT_TRUE(dir.exists("A.BBS"));
+    EXPECT_TRUE(dir.exists("C.BBS"));
+    const std::regex resultLine(
+        R"(c\.lst -> C\.BBS: 932 records read, 8 file areas, 264 records converted, [0-9.]+ s\n)");
+    EXPECT_TRUE(std::regex_search(run.results, resultLine)) << run.results;
+}
+
+TEST(BatchConversionTest, WritesOneJsonObjectPerListingWithTheReportsCounts)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("FILES.LST", listing);
+    ConvertOptions options = convertOptions("1", {"FILES.LST"});
+    options.json = true;
+    const BatchRun run = convertInBatch(options);
+    const std::regex object(R"(^\{"listing":"FILES.LST","converted":"FILES.BBS","recordsRead":932,"areasFound":8,)"
+                            R"("recordsConverted":264,"seconds":[0-9]+\.[0-9]{3}\}\n$)");
+    EXPECT_TRUE(std::regex_search(run.results, object)) << run.results;
+}
+
+TEST(BatchConversionTest, WarnsWhenATypeFindsNoRecordOrItsMarkerNoAreaAndStillSucceeds)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", crlfLines({"Areas", "10", "2", "34", "7", "Section"}));
+    dir.write("FILES.LST", listing);
+    const BatchRun areas = convertInBatch(convertOptions("1", {"FILES.LST"}));
+    EXPECT_EQ(areas.status, 0);
+    EXPECT_EQ(areas.messages, "zorlx: FILES.LST: warning: no line holds the type's area marker \"Section\"\n");
+
+    dir.write("ZORLX.CFG", crlfLines({"Plain", "9", "1", "14", "0", ""}));
+    const BatchRun records = convertInBatch(convertOptions("1", {"FILES.LST"}));
+    EXPECT_EQ(records.status, 0);
+    EXPECT_EQ(records.messages, "zorlx: FILES.LST: warning: no file record found (no line has its dot at column 9)\n");
+}
+
+TEST(BatchConversionTest, ATypeOrConfigurationThatCannotServeEndsTheRunBeforeAnyListing)
+{
+    struct Case {
+        std::string configuration;
+        std::optional<std::string> type;
+        int status;
+        std::string message;
+    };
+    const std::string oneType = crlfLines({"Only", "10", "2", "34", "9", "File Area"});
+    const Case cases[] = {
+        {oneType, std::nullopt, 0, ""},
+        {configuration, std::nullopt, 2,
+         "zorlx: ZORLX.CFG holds 4 types: choose one with --type (`zorlx check` lists them)\n"},
+        {configuration, "5", 2,
+         "zorlx: --type 5: ZORLX.CFG holds no such type (4 types, numbered from 1; `zorlx check` lists them)\n"},
+        {configuration, "nothing", 2,
+         "zorlx: --type nothing: ZORLX.CFG holds no such type (4 types, numbered from 1; `zorlx check` lists them)\n"},
+        {oneType + ";\r\n", "1", 1, "zorlx: ZORLX.CFG:7: A 'Input past end' error has occured. (code 62)\n"},
+        {crlfLines({"Big", "10", "99999", "34", "9", "File Area"}), "1", 1,
+         "zorlx: ZORLX.CFG:3: An 'Overflow' error has occured. (code 6)\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", c.configuration);
+        dir.write("FILES.LST", listing);
+        ConvertOptions options = convertOptions("", {"FILES.LST"});
+        options.type = c.type;
+        const BatchRun run = convertInBatch(options);
+        EXPECT_EQ(run.status, c.status) << c.message;
+        EXPECT_EQ(run.messages, c.message);
+        EXPECT_EQ(dir.exists("FILES.BBS"), c.status == 0) << c.message;
+    }
+}
+
+TEST(BatchConversionTest, FindsFilesByDosNameRulesWhateverTheirCaseAndLength)
+{
+    TempDir dir;
+    std::filesystem::create_directories("Listings of the board/for the nightly run");
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("Listings of the board/for the nightly run/Files.lst", listing);
+    const BatchRun longPath =
+        convertInBatch(convertOptions("1", {"listings of the board/for the nightly run/files.lst"}));
+    EXPECT_EQ(longPath.status, 0) << longPath.messages;
+    EXPECT_TRUE(longPath.results.starts_with("listings of the board/for the nightly run/files.lst -> "
+                                             "Listings of the board/for the nightly run/FILES.BBS: "))
+        << longPath.results;
+
+    std::filesystem::create_directory("conf");
+    dir.write("conf/types.cfg", crlfLines({"Only", "10", "2", "34", "9", "File Area"}));
+    dir.write("FILES.LST", listing);
+    ConvertOptions options = convertOptions("1", {"FILES.LST"});
+    options.configuration = "conf/types.cfg";
+    EXPECT_EQ(convertInBatch(options).status, 0);
+    options.configuration = "conf/.types.cfg";
+    EXPECT_EQ(convertInBatch(options).messages,
+              "zorlx: conf/.types.cfg: A 'Bad file name' error has occured. (code 64)\n");
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#include "cli/conversion_result.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ConversionResultTest, JsonStringsKeepUtf8AndEscapeEverythingElse)
+{
+    struct Case {
+        std::string bytes;
+        std::string json;
+    };
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    const Case cases[] = {
+        {"FILES.LST", R"("FILES.LST")"},
+        {"a \"b\" c\\d", R"("a \"b\" c\\d")"},
+        {"tab\there\r\n", R"("tab\there\r\n")"},
+        {std::string("\x01\x7f", 2), R"("\u0001\u007f")"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+        // Code page 437 bytes and a cut sequence are no UTF-8: each byte is replaced.
+        {"\x82\xE9t\xC3", "\"" + r + r + "t" + r + "\""},
+        // So are an overlong form and a surrogate.
+        {"\xC0\xAF\xED\xA0\x80", "\"" + r + r + r + r + r + "\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jsonString(c.bytes), c.json) << c.bytes;
+}
+
+TEST(ConversionResultTest, TheTextAndJsonFormsCarryTheSameCounts)
+{
+    ConversionResult result{"in dir/FILES.LST", "in dir/FILES.BBS", {}, 1.25};
+    result.counters.recordsRead = 932;
+    result.counters.areasFound = 8;
+    result.counters.recordsConverted = 264;
+    EXPECT_EQ(resultLine(result),
+              "in dir/FILES.LST -> in dir/FILES.BBS: 932 records read, 8 file areas, 264 records converted, 1.250 s");
+    EXPECT_EQ(resultJson(result), R"({"listing":"in dir/FILES.LST","converted":"in dir/FILES.BBS","recordsRead":932,)"
+                                  R"("areasFound":8,"recordsConverted":264,"seconds":1.250})");
+}
+
+} // namespace

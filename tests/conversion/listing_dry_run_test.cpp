@@ -1,0 +1,94 @@
+#include "conversion/listing_dry_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+
+#include "support/file_lines.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+ListingType standardType()
+{
+    return {"Standard", 10, 2, 34, 9, "File Area"};
+}
+
+const std::string listing = crlfLines({
+    "  File Area  1 : Utilities",
+    " README  .TXT    1234  01-02-93  Read this first",
+    "",
+    " CHESS12 .EXE   99999  05-05-93     chess with book  ",
+});
+
+TEST(ListingDryRunTest, TellsWhatEachLineBecomesAndWritesNothing)
+{
+    TempDir dir;
+    dir.write("FILES.LST", listing);
+    TextFile files;
+    const ListingDryRun run = dryRunListing(files, "files.lst", standardType(), 1);
+    EXPECT_FALSE(run.failure);
+    EXPECT_EQ(run.lines, 4);
+    EXPECT_EQ(run.lineFeeds, 0);
+    EXPECT_EQ(run.counts, (std::array<std::int64_t, lineKindCount>{2, 1, 1}));
+    const auto& records = run.examples[static_cast<std::size_t>(LineKind::fileRecord)];
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].number, 2);
+    EXPECT_EQ(records[0].becomes, "README.TXT Read this first");
+    EXPECT_EQ(run.examples[static_cast<std::size_t>(LineKind::areaHeader)][0].number, 1);
+    EXPECT_EQ(run.examples[static_cast<std::size_t>(LineKind::dropped)][0].number, 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+TEST(ListingDryRunTest, CountsLineFeedsThatEndNoLine)
+{
+    TempDir dir;
+    dir.write("FILES.LST", "one\ntwo\nthree\n");
+    TextFile files;
+    const ListingDryRun run = dryRunListing(files, "FILES.LST", standardType(), 5);
+    EXPECT_EQ(run.lines, 1);
+    EXPECT_EQ(run.linesWithLineFeeds, 1);
+    EXPECT_EQ(run.lineFeeds, 3);
+}
+
+TEST(ListingDryRunTest, StopsWhereTheConversionWouldFail)
+{
+    struct Case {
+        const char* description;
+        const char* name;
+        ListingType type;
+        std::string bytes;
+        ErrorCode code;
+        std::int64_t line;
+        bool whileReading;
+    };
+    const Case cases[] = {
+        {"a dot column of 1", "FILES.LST", {"Low", 1, 2, 34, 0, ""}, listing, ErrorCode::illegalFunctionCall, 1, false},
+        {"a name column of 0",
+         "FILES.LST",
+         {"Low", 10, 0, 34, 0, ""},
+         listing,
+         ErrorCode::illegalFunctionCall,
+         2,
+         false},
+        {"a line over 32,767 bytes", "FILES.LST", standardType(), listing + std::string(40'000, 'x'),
+         ErrorCode::illegalFunctionCall, 5, true},
+        {"a listing named like the converted listing", "FILES.BBS", standardType(), listing,
+         ErrorCode::fileAlreadyExists, 0, false},
+        {"a listing named like the intermediate file", "FILES.TMP", standardType(), listing, ErrorCode::fileAlreadyOpen,
+         0, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write(c.name, c.bytes);
+        TextFile files;
+        const ListingDryRun run = dryRunListing(files, c.name, c.type, 5);
+        ASSERT_TRUE(run.failure) << c.description;
+        EXPECT_EQ(run.failure->code, c.code) << c.description;
+        EXPECT_EQ(run.failure->line, c.line) << c.description;
+        EXPECT_EQ(run.failure->whileReading, c.whileReading) << c.description;
+    }
+}
+
+} // namespace

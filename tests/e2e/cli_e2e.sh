@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The real program on the command line, with no terminal: --help and
+# --version, the exit statuses of convert and check, and SIGTERM in the middle
+# of a large listing; then in tmux, the progress line on a terminal.
+set -euo pipefail
+source "$(dirname "$0")/program_run.sh"
+
+zorlx=$build_dir/zorlx
+
+# Run zorlx with no terminal anywhere, its output into a pipe; leaves the
+# status in $status and the output in $work/out and $work/err.
+run() {
+  status=0
+  "$zorlx" "$@" </dev/null 2>"$work/err" | cat >"$work/out" || status=$?
+}
+
+expect_status() {
+  [ "$status" = "$1" ] || fail "zorlx $2: status $status, not $1 ($(cat "$work/err"))"
+}
+
+run --help
+expect_status 0 --help
+grep -q '^Usage: zorlx' "$work/out" || fail "--help shows no usage on stdout"
+grep -q 'convert' "$work/out" || fail "--help does not name convert"
+[ ! -s "$work/err" ] || fail "--help wrote to stderr"
+
+run --version
+expect_status 0 --version
+[ "$(cat "$work/out")" = "zorlx 1.0.0" ] || fail "--version printed: $(cat "$work/out")"
+
+for bad in "--bogus" "convert" "convert --type" "frobnicate"; do
+  # shellcheck disable=SC2086
+  run $bad
+  expect_status 2 "$bad"
+  grep -q "^zorlx: " "$work/err" || fail "zorlx $bad: no message on stderr"
+  [ ! -s "$work/out" ] || fail "zorlx $bad wrote to stdout"
+done
+
+cp "$source_dir/examples/FILES.LST" "$source_dir/examples/ZORLX.CFG" "$work/"
+cd "$work"
+
+run convert --type 1 FILES.LST
+expect_status 0 "convert"
+grep -q '^FILES.LST -> FILES.BBS: ' out || fail "no result line: $(cat out)"
+[ ! -s err ] || fail "convert wrote to stderr with no terminal: $(cat err)"
+
+status=0
+"$zorlx" convert --type 1 FILES.LST </dev/null >/dev/full 2>err || status=$?
+expect_status 1 "convert onto a full disk"
+grep -q '^zorlx: standard output: No space left on device$' err || fail "$(cat err)"
+
+run convert --type 1 FILES.LST NOFILE.LST
+expect_status 1 "convert with a missing listing"
+grep -q "^zorlx: NOFILE.LST: A 'File not Found' error has occured. (code 53)$" err || fail "$(cat err)"
+
+run check
+expect_status 0 "check"
+run check --type 1 FILES.LST
+expect_status 0 "check with a listing"
+run check --type 1 FILES.BBS
+expect_status 1 "check of a listing the conversion refuses"
+
+printf 'Broken\n10\n2\n34\n9\nFile Area\n' >LF.CFG
+run check --config LF.CFG
+expect_status 1 "check of a configuration with LF line ends"
+grep -q '^LF.CFG:1: this line holds 6 line feeds' out || fail "$(cat out)"
+
+# SIGTERM while a large listing is converted: the files are closed and the
+# status is 128 + 15.
+line=' DIAL70  .LZH  802514  12-23-94  dialing directory manager'
+awk -v line="$line" 'BEGIN { for (i = 0; i < 2000000; i++) printf "%s\r\n", line }' >BIG.LST
+sum=$(cksum <BIG.LST)
+"$zorlx" convert --type 1 BIG.LST </dev/null >/dev/null 2>err &
+pid=$!
+for _ in $(seq 1 200); do
+  [ -s BIG.TMP ] && break
+  sleep 0.01
+done
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+expect_status 143 "convert stopped by SIGTERM"
+[ "$(cksum <BIG.LST)" = "$sum" ] || fail "the listing changed"
+[ ! -e BIG.BBS ] || [ "$(wc -c <BIG.BBS)" -lt 60000000 ] || fail "the conversion ran to its end"
+
+# On a terminal the progress line stands on stderr while the passes run, and
+# is gone when the result line is written. The process is stopped to look,
+# again and again until the line shows or the conversion ends.
+rm -f BIG.TMP BIG.BBS
+tmux_session_start -- "$zorlx" convert --type 1 BIG.LST
+pid=$(tmux_session_pid)
+progress=
+while [ ! -f "$TMUX_SESSION_DIR/status" ] && kill -STOP "$pid" 2>/dev/null; do
+  sleep 0.05
+  progress=$(tmux_session_row 1)
+  kill -CONT "$pid"
+  [[ "$progress" == *"lines read"* ]] && break
+  sleep 0.05
+done
+[[ "$progress" == "BIG.LST: "*" lines read, areas "*" s" ]] || fail "no progress line: $progress"
+status=$(tmux_session_wait_exit 60) || fail "the conversion did not end"
+[ "$status" = 0 ] || fail "convert on a terminal: status $status"
+[[ "$(tmux_session_row 1)" == "BIG.LST -> BIG.BBS: "* ]] || fail "the result does not start the row: $(tmux_session_row 1)"
+! tmux_session_shows "lines read" || fail "the progress line was left on the terminal"
+
+echo "PASS"
