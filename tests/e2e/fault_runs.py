@@ -53,8 +53,13 @@ REPORT = "records were included in"
 
 EXAMPLE_LISTING = os.path.join(SOURCE, "examples", "FILES.LST")
 EXAMPLE_CONFIGURATION = os.path.join(SOURCE, "examples", "ZORLX.CFG")
-# Large enough that each pass runs for a good part of a second on a fast machine.
-LARGE_LISTING_BYTES = 48 << 20
+# The large listing is sized so that a conversion of it takes about a second
+# (each pass a good part of that, long enough to be caught mid-pass), from a
+# timed conversion of a trial listing; so a slow build (with sanitizers, say)
+# gets a smaller one and the family keeps its time.
+TRIAL_LISTING_BYTES = 4 << 20
+LARGE_LISTING_BYTES = (4 << 20, 48 << 20)  # the least and the most
+LARGE_CONVERSION_SECONDS = 1.0
 ESC = b"\x1b"
 ESC_SHUTDOWN = "ESC key was pressed!"
 ERROR_SHUTDOWN = "Program ended in error!"
@@ -280,19 +285,19 @@ class Faults:
         self.passed = 0
         self.failed = []
         self.skipped = []
-        self.large = self.make_large_listing()
-        self.large_bytes = os.path.getsize(self.large)
-        self.large_digest = digest(self.large)
+        self.large = None
         self.large_converted_digest = None
 
-    def make_large_listing(self):
+    def make_large_listing(self, size):
+        """The example repeated to about size bytes, as the large listing."""
         with open(EXAMPLE_LISTING, "rb") as example:
             block = example.read()
-        path = os.path.join(self.work, "large.lst")
-        with open(path, "wb") as listing:
-            for _ in range(LARGE_LISTING_BYTES // len(block) + 1):
+        self.large = os.path.join(self.work, f"large-{size}.lst")
+        with open(self.large, "wb") as listing:
+            for _ in range(size // len(block) + 1):
                 listing.write(block)
-        return path
+        self.large_bytes = os.path.getsize(self.large)
+        self.large_digest = digest(self.large)
 
     def directory(self, name, listing=EXAMPLE_LISTING, earlier=True, configuration=b""):
         """A directory for one case: the listing, the configuration (with any
@@ -339,16 +344,30 @@ class Faults:
 
     # The cases.
 
-    def large_conversion(self):
-        directory = self.directory("large", self.large, earlier=False)
+    def large_conversion(self, size):
+        """A whole conversion of a large listing of about size bytes; the
+        seconds it took."""
+        self.make_large_listing(size)
+        directory = self.directory(f"large-{size}", self.large, earlier=False)
         run = self.run_in(directory)
         try:
             run.choose()
+            started = time.monotonic()
+            run.expect(COMPLETE, 120)
+            seconds = time.monotonic() - started
             run.leave_after_completion()
             self.expect_nothing_lost(run, directory, self.large, ["FILES.BBS", "FILES.LST", "ZORLX.CFG"], False)
             self.large_converted_digest = digest(os.path.join(directory, "FILES.BBS"))
         finally:
             run.close()
+        return seconds
+
+    def calibrate_large_listing(self):
+        seconds = self.large_conversion(TRIAL_LISTING_BYTES)
+        least, most = LARGE_LISTING_BYTES
+        size = int(TRIAL_LISTING_BYTES * LARGE_CONVERSION_SECONDS / max(seconds, 0.001))
+        self.large_conversion(min(max(size, least), most))
+        print(f"     (the trial listing took {seconds:.2f} s; the large listing has {self.large_bytes >> 20} MiB)")
 
     def ended_in_pass(self, way, wanted):
         directory = self.directory(f"{way}-in-{wanted}".replace(" ", "-"), self.large)
@@ -528,7 +547,9 @@ class Faults:
                 second.close()
 
     def run_all(self):
-        self.case("a whole conversion of the large listing", self.large_conversion)
+        self.case("whole conversions of a trial and a large listing", self.calibrate_large_listing)
+        if self.large is None or self.large_converted_digest is None:
+            return
         for way in SIGNALS + ["ESC"]:
             for wanted in PASSES:
                 self.case(f"{way} in the {wanted} pass", self.ended_in_pass, way, wanted)
