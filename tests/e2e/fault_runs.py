@@ -292,7 +292,7 @@ class Faults:
         """The example repeated to about size bytes, as the large listing."""
         with open(EXAMPLE_LISTING, "rb") as example:
             block = example.read()
-        self.large = os.path.join(self.work, f"large-{size}.lst")
+        self.large = os.path.join(self.work, f"listing-{size}.lst")
         with open(self.large, "wb") as listing:
             for _ in range(size // len(block) + 1):
                 listing.write(block)
@@ -344,11 +344,11 @@ class Faults:
 
     # The cases.
 
-    def large_conversion(self, size):
+    def large_conversion(self, size, name):
         """A whole conversion of a large listing of about size bytes; the
         seconds it took."""
         self.make_large_listing(size)
-        directory = self.directory(f"large-{size}", self.large, earlier=False)
+        directory = self.directory(name, self.large, earlier=False)
         run = self.run_in(directory)
         try:
             run.choose()
@@ -363,10 +363,12 @@ class Faults:
         return seconds
 
     def calibrate_large_listing(self):
-        seconds = self.large_conversion(TRIAL_LISTING_BYTES)
+        seconds = self.large_conversion(TRIAL_LISTING_BYTES, "trial")
         least, most = LARGE_LISTING_BYTES
         size = int(TRIAL_LISTING_BYTES * LARGE_CONVERSION_SECONDS / max(seconds, 0.001))
-        self.large_conversion(min(max(size, least), most))
+        size = min(max(size, least), most)
+        if size != TRIAL_LISTING_BYTES:  # otherwise the trial listing is the large one
+            self.large_conversion(size, "large")
         print(f"     (the trial listing took {seconds:.2f} s; the large listing has {self.large_bytes >> 20} MiB)")
 
     def ended_in_pass(self, way, wanted):
