@@ -6,12 +6,12 @@
 
 namespace {
 
-// Count the line, let the panel show it, then read it.
+// Count the line, let the progress know of it, then read it.
 std::string_view readCountedLine(ConversionCounters& counters, TextFile& files, FileHandle input,
-                            const ScreenCall& updateProgress)
+                                 ProgressHook& progress)
 {
     ++counters.recordsRead;
-    updateProgress();
+    progress.beforeLine();
     return files.readLine(input);
 }
 
@@ -54,23 +54,26 @@ bool isFileRecord(std::string_view line, const ListingType& type)
 }
 
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
-                std::string_view enteredPath, const ScreenCall& updateProgress)
+                std::string_view enteredPath, ProgressHook progress)
 {
-    while (!files.atEnd(pass.input))
-        if (containsMarker(readCountedLine(counters, files, pass.input, updateProgress), type))
+    while (!files.atEnd(pass.input)) {
+        if (containsMarker(readCountedLine(counters, files, pass.input, progress), type)) {
+            progress.beforeAreaFound();
             ++counters.areasFound;
+        }
+    }
     files.closeFile(pass.input);
     pass.input = files.openForReading(enteredPath);
     counters.progressTotal = 2 * counters.areasFound;
 }
 
 void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
-                    const ScreenCall& updateProgress)
+                    ProgressHook progress)
 {
     Text flagLine;
-    updateProgress();
+    progress.beforeLine();
     while (!files.atEnd(pass.input)) {
-        const std::string_view line = readCountedLine(counters, files, pass.input, updateProgress);
+        const std::string_view line = readCountedLine(counters, files, pass.input, progress);
         // The marker scan comes first; a line that is also a file record is
         // written as one, without an area block.
         const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
@@ -78,6 +81,7 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
             files.writeLine(pass.output, line);
         } else if (areaHeader) {
             writeAreaBlock(files, pass.output, line, flagLine);
+            progress.beforeAreaDone();
             counters.areasDone += 1;
         }
     }

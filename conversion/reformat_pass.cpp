@@ -25,13 +25,14 @@ std::string_view reformattedRecord(std::string_view line, const ListingType& typ
 // are, area headers without their flag, file records reformatted. The first
 // test that holds decides.
 void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters, TextFile& files,
-                 FileHandle output, Text& recordLine)
+                 FileHandle output, Text& recordLine, ProgressHook& progress)
 {
     const int length = static_cast<int>(line.size());
     if (leftPart(line, static_cast<int>(ruleLine().size())) == ruleLine()) {
         files.writeLine(output, line);
     } else if (leftPart(line, 1) == areaFlag()) {
         files.writeLine(output, rightPart(line, length - 1));
+        progress.beforeAreaDone();
         counters.areasDone += 1;
     } else {
         files.writeLine(output, reformattedRecord(line, type, recordLine));
@@ -48,7 +49,7 @@ Text compactName(std::string_view field)
 }
 
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, const ScreenCall& updateProgress)
+                     const CompanionNames& names, ProgressHook progress)
 {
     const FileHandle input = files.openForReading(names.intermediate);
     const FileHandle output = files.openForWriting(names.converted);
@@ -56,8 +57,8 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
     while (!files.atEnd(input)) {
         ++counters.recordsRead;
         ++counters.recordsConverted;
-        updateProgress();
-        convertLine(files.readLine(input), type, counters, files, output, recordLine);
+        progress.beforeLine();
+        convertLine(files.readLine(input), type, counters, files, output, recordLine, progress);
     }
     files.closeFile(input);
     files.closeFile(output);

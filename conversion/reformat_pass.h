@@ -6,7 +6,7 @@
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
 #include "services/files/text_file.h"
-#include "services/flow/screen_call.h"
+#include "conversion/progress_hook.h"
 
 // The name field with every blank removed.
 Text compactName(std::string_view field);
@@ -14,4 +14,4 @@ Text compactName(std::string_view field);
 // The reformatting pass and clean-up: read the intermediate file back, write
 // the converted listing and delete the intermediate file.
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, const ScreenCall& updateProgress);
+                     const CompanionNames& names, ProgressHook progress);
