@@ -43,6 +43,7 @@ public:
 
     int bellCount() const { return bells_; }
     int pollCount() const { return polls_; }
+    long updateAsks() const { return updateAsks_; }
     std::size_t keysLeft() const { return script_.size(); }
     const TimeOfDay& time() const { return time_; }
 
