@@ -119,16 +119,26 @@ struct Case {
 // Listings that reach each place where a skipped update could leave a mark:
 // the percentage turning 0% again and leaving it (ratios in exponent form),
 // counts gaining a digit, and a counts row so long that it wraps and moves
-// the rows below it.
+// the rows below it. A row of 57 characters and 23 digits just fits.
 std::vector<Case> cases()
 {
-    constexpr std::int64_t e18 = 1'000'000'000'000'000'000;
+    constexpr std::int64_t e16 = 10'000'000'000'000'000;
+    constexpr std::int64_t e17 = 10 * e16;
+    constexpr std::int64_t e18 = 10 * e17;
     return {
         {"thirty areas", listingOf(30, 3), &standard, {}},
         {"four hundred areas", listingOf(400, 2), &standard, {}},
         {"records that hold the marker", listingOf(15, 4, 20), &standard, {}},
         {"no areas", listingOf(12, 9), &withoutAreas, {}},
-        {"a wrapping counts row", listingOf(40, 3), &standard, {e18 - 300, e18 - 5, e18 - 200}},
+        // Read back as an area-flag line, it raises areasDone after the last
+        // update.
+        {"a last record that starts with the area flag", listingOf(15, 4, 20) + "\xFB" + recordLine(99).substr(1),
+         &standard, {}},
+        {"a counts row that wraps once the records read gain a digit", listingOf(40, 3), &standard,
+         {e17 - 300, 0, 1000}},
+        {"a counts row that wraps once the areas found gain a digit", listingOf(12, 3), &standard,
+         {2 * e16, 0, 10000}},
+        {"a wrapped counts row", listingOf(40, 3), &standard, {e18 - 300, e18 - 5, e18 - 200}},
     };
 }
 
