@@ -16,10 +16,11 @@ std::string_view readCountedLine(ConversionCounters& counters, TextFile& files, 
 }
 
 // Write an area header framed by rule lines, its own line behind the flag.
-void writeAreaBlock(TextFile& files, FileHandle output, std::string_view header, Text& flagLine)
+void writeAreaBlock(TextFile& files, FileHandle output, std::string_view header)
 {
     files.writeLine(output, ruleLine());
-    files.writeLine(output, joinInto(flagLine, {areaFlag(), header}));
+    checkJoinedLength({areaFlag(), header});
+    files.writeLine(output, {areaFlag(), header});
     files.writeLine(output, ruleLine());
 }
 
@@ -70,7 +71,6 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
 void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
                     ProgressHook progress)
 {
-    Text flagLine;
     progress.beforeLine();
     while (!files.atEnd(pass.input)) {
         const std::string_view line = readCountedLine(counters, files, pass.input, progress);
@@ -80,7 +80,7 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
         if (isFileRecord(line, type)) {
             files.writeLine(pass.output, line);
         } else if (areaHeader) {
-            writeAreaBlock(files, pass.output, line, flagLine);
+            writeAreaBlock(files, pass.output, line);
             progress.beforeAreaDone();
             counters.areasDone += 1;
         }

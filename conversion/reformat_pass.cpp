@@ -1,6 +1,7 @@
 #include "conversion/reformat_pass.h"
 
 #include <algorithm>
+#include <array>
 
 #include "conversion/intermediate_lines.h"
 #include "services/text/text_rules.h"
@@ -10,22 +11,26 @@ namespace {
 constexpr int nameFieldLength = 12;
 constexpr std::string_view nameSeparator = " ";
 
-// A file record as the converted listing holds it: the compacted name field,
-// one blank and the description without its leading blanks. The name field is
-// taken first, so a bad name column fails before a bad description column.
-std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine)
+// Write a file record as the converted listing holds it: the compacted name
+// field, one blank and the description without its leading blanks, straight
+// into the file's buffer once the line is known to be short enough. The name
+// field is taken first, so a bad name column fails before a bad description
+// column.
+void writeReformattedRecord(std::string_view line, const ListingType& type, TextFile& files, FileHandle output)
 {
-    const Text name = compactName(midPart(line, type.nameColumn, nameFieldLength));
+    std::array<char, nameFieldLength> room;
+    const std::string_view name = compactNameInto(midPart(line, type.nameColumn, nameFieldLength), room.data());
     const std::string_view description =
         trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())));
-    return joinInto(recordLine, {name, nameSeparator, description});
+    checkJoinedLength({name, nameSeparator, description});
+    files.writeLine(output, {name, nameSeparator, description});
 }
 
 // Write the converted form of one intermediate-file line: rule lines as they
 // are, area headers without their flag, file records reformatted. The first
 // test that holds decides.
 void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters, TextFile& files,
-                 FileHandle output, Text& recordLine, ProgressHook& progress)
+                 FileHandle output, ProgressHook& progress)
 {
     const int length = static_cast<int>(line.size());
     if (leftPart(line, static_cast<int>(ruleLine().size())) == ruleLine()) {
@@ -35,7 +40,7 @@ void convertLine(std::string_view line, const ListingType& type, ConversionCount
         progress.beforeAreaDone();
         counters.areasDone += 1;
     } else {
-        files.writeLine(output, reformattedRecord(line, type, recordLine));
+        writeReformattedRecord(line, type, files, output);
     }
 }
 
@@ -43,9 +48,15 @@ void convertLine(std::string_view line, const ListingType& type, ConversionCount
 
 Text compactName(std::string_view field)
 {
-    Text compacted(field);
-    compacted.erase(std::remove(compacted.begin(), compacted.end(), ' '), compacted.end());
+    Text compacted(field.size(), '\0');
+    compacted.resize(compactNameInto(field, compacted.data()).size());
     return compacted;
+}
+
+std::string_view compactNameInto(std::string_view field, char* room)
+{
+    char* const end = std::remove_copy(field.begin(), field.end(), room, ' ');
+    return {room, static_cast<std::size_t>(end - room)};
 }
 
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
@@ -53,12 +64,11 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
 {
     const FileHandle input = files.openForReading(names.intermediate);
     const FileHandle output = files.openForWriting(names.converted);
-    Text recordLine;
     while (!files.atEnd(input)) {
         ++counters.recordsRead;
         ++counters.recordsConverted;
         progress.beforeLine();
-        convertLine(files.readLine(input), type, counters, files, output, recordLine, progress);
+        convertLine(files.readLine(input), type, counters, files, output, progress);
     }
     files.closeFile(input);
     files.closeFile(output);

@@ -17,17 +17,24 @@ LineWriter::LineWriter(int descriptor, std::size_t bufferSize)
 {
 }
 
-int LineWriter::writeLine(std::string_view text)
+int LineWriter::writeLine(std::initializer_list<std::string_view> parts)
 {
+    std::size_t length = lineEnd.size();
+    for (std::string_view part : parts)
+        length += part.size();
     // Most lines fit the room left in the buffer whole, line end and all.
-    if (text.size() + lineEnd.size() < bufferSize_ - waiting_) {
-        std::memcpy(&buffer_[waiting_], text.data(), text.size());
-        std::memcpy(&buffer_[waiting_ + text.size()], lineEnd.data(), lineEnd.size());
-        waiting_ += text.size() + lineEnd.size();
+    if (length < bufferSize_ - waiting_) {
+        for (std::string_view part : parts) {
+            std::memcpy(&buffer_[waiting_], part.data(), part.size());
+            waiting_ += part.size();
+        }
+        std::memcpy(&buffer_[waiting_], lineEnd.data(), lineEnd.size());
+        waiting_ += lineEnd.size();
         return 0;
     }
-    if (int error = append(text))
-        return error;
+    for (std::string_view part : parts)
+        if (int error = append(part))
+            return error;
     return append(lineEnd);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -14,7 +15,9 @@ class LineWriter {
 public:
     LineWriter(int descriptor, std::size_t bufferSize);
 
-    int writeLine(std::string_view text);
+    int writeLine(std::string_view text) { return writeLine({text}); }
+    // One line of the parts, one after another.
+    int writeLine(std::initializer_list<std::string_view> parts);
 
     // Hand what is waiting to the file.
     int writeWaiting();

@@ -242,9 +242,9 @@ bool TextFile::atEnd(FileHandle file)
     return linesOf<LineReader>(table_->at(file)).atEnd();
 }
 
-void TextFile::writeLine(FileHandle file, std::string_view text)
+void TextFile::writeLine(FileHandle file, std::initializer_list<std::string_view> parts)
 {
-    if (int error = linesOf<LineWriter>(table_->at(file)).writeLine(text)) {
+    if (int error = linesOf<LineWriter>(table_->at(file)).writeLine(parts)) {
         // A file the host refused a transfer is closed at once; what was
         // waiting is lost.
         table_->remove(file);

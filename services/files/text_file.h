@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -42,7 +43,9 @@ public:
     // Whether the next readLine would find no byte. Consumes nothing.
     bool atEnd(FileHandle file);
 
-    void writeLine(FileHandle file, std::string_view text);
+    void writeLine(FileHandle file, std::string_view text) { writeLine(file, {text}); }
+    // One line of the parts, one after another, with no join in between.
+    void writeLine(FileHandle file, std::initializer_list<std::string_view> parts);
 
     // Write out what is waiting, close the file and remove it from the table.
     void closeFile(FileHandle file);

@@ -121,13 +121,18 @@ Text joinTexts(std::string_view a, std::string_view b)
     return joined;
 }
 
-std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts)
+void checkJoinedLength(std::initializer_list<std::string_view> parts)
 {
     std::size_t length = 0;
     for (std::string_view part : parts)
         length += part.size();
     if (length > maxTextLength)
         raiseFailure(ErrorCode::illegalFunctionCall);
+}
+
+std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts)
+{
+    checkJoinedLength(parts);
     buffer.clear();
     for (std::string_view part : parts)
         buffer.append(part);

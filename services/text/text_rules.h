@@ -45,6 +45,11 @@ bool holdsText(std::string_view text, std::string_view part);
 // longer than maxTextLength.
 Text joinTexts(std::string_view a, std::string_view b);
 
+// Fail with illegalFunctionCall when the parts joined would be longer than
+// maxTextLength: the limit of every join, for a caller that writes the parts
+// where they go without joining them first.
+void checkJoinedLength(std::initializer_list<std::string_view> parts);
+
 // The parts joined into a buffer the caller keeps from line to line, so that
 // a pass builds its lines without allocating one per line; the same limit as
 // joinTexts. The parts must not point into the buffer.

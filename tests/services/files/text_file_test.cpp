@@ -210,13 +210,17 @@ TEST_F(TextFileTest, TheWrittenFormDoesNotDependOnTheBufferSize)
     for (const std::string& line : lines)
         expected += line + "\r\n";
     for (std::size_t bufferSize : {1, 2, 3, 5, 8, 64}) {
-        int descriptor = ::open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        LineWriter writer(descriptor, bufferSize);
-        for (const std::string& line : lines)
-            EXPECT_EQ(writer.writeLine(line), 0);
-        EXPECT_EQ(writer.writeWaiting(), 0);
-        ::close(descriptor);
-        EXPECT_EQ(dir.read("OUT.TXT"), expected) << bufferSize;
+        for (bool inTwoParts : {false, true}) {
+            int descriptor = ::open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            LineWriter writer(descriptor, bufferSize);
+            for (const std::string_view line : lines) {
+                const std::size_t half = inTwoParts ? line.size() / 2 : line.size();
+                EXPECT_EQ(writer.writeLine({line.substr(0, half), line.substr(half)}), 0);
+            }
+            EXPECT_EQ(writer.writeWaiting(), 0);
+            ::close(descriptor);
+            EXPECT_EQ(dir.read("OUT.TXT"), expected) << bufferSize << inTwoParts;
+        }
     }
 }
 
