@@ -7,21 +7,20 @@
 namespace {
 
 // Count the line, let the progress know of it, then read it.
-std::string_view readCountedLine(ConversionCounters& counters, TextFile& files, FileHandle input,
-                                 ProgressHook& progress)
+std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress)
 {
     ++counters.recordsRead;
     progress.beforeLine();
-    return files.readLine(input);
+    return input.readLine();
 }
 
 // Write an area header framed by rule lines, its own line behind the flag.
-void writeAreaBlock(TextFile& files, FileHandle output, std::string_view header)
+void writeAreaBlock(TextFile::Writer& output, std::string_view header)
 {
-    files.writeLine(output, ruleLine());
+    output.writeLine(ruleLine());
     checkJoinedLength({areaFlag(), header});
-    files.writeLine(output, {areaFlag(), header});
-    files.writeLine(output, ruleLine());
+    output.writeLine({areaFlag(), header});
+    output.writeLine(ruleLine());
 }
 
 } // namespace
@@ -57,8 +56,9 @@ bool isFileRecord(std::string_view line, const ListingType& type)
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
                 std::string_view enteredPath, ProgressHook progress)
 {
-    while (!files.atEnd(pass.input)) {
-        if (containsMarker(readCountedLine(counters, files, pass.input, progress), type)) {
+    TextFile::Reader input = files.reader(pass.input);
+    while (!input.atEnd()) {
+        if (containsMarker(readCountedLine(counters, input, progress), type)) {
             progress.beforeAreaFound();
             ++counters.areasFound;
         }
@@ -71,16 +71,18 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
 void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
                     ProgressHook progress)
 {
+    TextFile::Reader input = files.reader(pass.input);
+    TextFile::Writer output = files.writer(pass.output);
     progress.beforeLine();
-    while (!files.atEnd(pass.input)) {
-        const std::string_view line = readCountedLine(counters, files, pass.input, progress);
+    while (!input.atEnd()) {
+        const std::string_view line = readCountedLine(counters, input, progress);
         // The marker scan comes first; a line that is also a file record is
         // written as one, without an area block.
         const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
         if (isFileRecord(line, type)) {
-            files.writeLine(pass.output, line);
+            output.writeLine(line);
         } else if (areaHeader) {
-            writeAreaBlock(files, pass.output, line);
+            writeAreaBlock(output, line);
             progress.beforeAreaDone();
             counters.areasDone += 1;
         }

@@ -16,31 +16,31 @@ constexpr std::string_view nameSeparator = " ";
 // into the file's buffer once the line is known to be short enough. The name
 // field is taken first, so a bad name column fails before a bad description
 // column.
-void writeReformattedRecord(std::string_view line, const ListingType& type, TextFile& files, FileHandle output)
+void writeReformattedRecord(std::string_view line, const ListingType& type, TextFile::Writer& output)
 {
     std::array<char, nameFieldLength> room;
     const std::string_view name = compactNameInto(midPart(line, type.nameColumn, nameFieldLength), room.data());
     const std::string_view description =
         trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())));
     checkJoinedLength({name, nameSeparator, description});
-    files.writeLine(output, {name, nameSeparator, description});
+    output.writeLine({name, nameSeparator, description});
 }
 
 // Write the converted form of one intermediate-file line: rule lines as they
 // are, area headers without their flag, file records reformatted. The first
 // test that holds decides.
-void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters, TextFile& files,
-                 FileHandle output, ProgressHook& progress)
+void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters,
+                 TextFile::Writer& output, ProgressHook& progress)
 {
     const int length = static_cast<int>(line.size());
     if (leftPart(line, static_cast<int>(ruleLine().size())) == ruleLine()) {
-        files.writeLine(output, line);
+        output.writeLine(line);
     } else if (leftPart(line, 1) == areaFlag()) {
-        files.writeLine(output, rightPart(line, length - 1));
+        output.writeLine(rightPart(line, length - 1));
         progress.beforeAreaDone();
         counters.areasDone += 1;
     } else {
-        writeReformattedRecord(line, type, files, output);
+        writeReformattedRecord(line, type, output);
     }
 }
 
@@ -62,15 +62,17 @@ std::string_view compactNameInto(std::string_view field, char* room)
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
                      const CompanionNames& names, ProgressHook progress)
 {
-    const FileHandle input = files.openForReading(names.intermediate);
-    const FileHandle output = files.openForWriting(names.converted);
-    while (!files.atEnd(input)) {
+    const FileHandle inputFile = files.openForReading(names.intermediate);
+    const FileHandle outputFile = files.openForWriting(names.converted);
+    TextFile::Reader input = files.reader(inputFile);
+    TextFile::Writer output = files.writer(outputFile);
+    while (!input.atEnd()) {
         ++counters.recordsRead;
         ++counters.recordsConverted;
         progress.beforeLine();
-        convertLine(files.readLine(input), type, counters, files, output, progress);
+        convertLine(input.readLine(), type, counters, output, progress);
     }
-    files.closeFile(input);
-    files.closeFile(output);
+    files.closeFile(inputFile);
+    files.closeFile(outputFile);
     files.deleteFile(names.intermediate);
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr char carriageReturn = 13;
-constexpr char lineFeed = 10;
 constexpr char droppedByte = 0;
 
 } // namespace
@@ -39,11 +37,6 @@ bool LineReader::byteAheadRefilling()
     return !endLatch_;
 }
 
-bool LineReader::atEnd()
-{
-    return !byteAhead();
-}
-
 void LineReader::appendToLine(const char* bytes, std::size_t count)
 {
     if (count > maxTextLength - line_.size())
@@ -68,22 +61,12 @@ void LineReader::takeLineFeedRun()
         takeOrdinaryByte();
 }
 
-std::string_view LineReader::readLine()
+// Every line the inline path does not hand out where it lies: none at all, a
+// line that runs past the buffer or holds LFs or 0 bytes, a line too long.
+std::string_view LineReader::readLineAcross()
 {
     if (!byteAhead())
         raiseFailure(ErrorCode::inputPastEnd);
-    // Most lines lie whole in the buffer and end in a CR whose next byte is
-    // there too: they are handed out where they lie.
-    const char* from = &buffer_[position_];
-    const char* const bufferEnd = buffer_.get() + count_;
-    const char* stop = nextLineFormatByte(from, bufferEnd);
-    if (stop + 1 < bufferEnd && *stop == carriageReturn) {
-        const auto length = static_cast<std::size_t>(stop - from);
-        if (length > maxTextLength)
-            raiseFailure(ErrorCode::illegalFunctionCall);
-        position_ += length + (stop[1] == lineFeed ? 2 : 1);
-        return {from, length};
-    }
     return collectLine();
 }
 

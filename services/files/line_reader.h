@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "services/files/line_format_scan.h"
 #include "services/text/text.h"
 
 // The lines of an open host file in the read form: a CR ends a line and takes a
@@ -21,13 +22,31 @@ public:
     // The next line, valid until the next readLine. Fails with inputPastEnd
     // when no byte is left and with illegalFunctionCall for a line longer than
     // the longest text.
-    std::string_view readLine();
+    //
+    // Most lines lie whole in the buffer and end in a CR whose next byte is
+    // there too: they are handed out where they lie, inline.
+    std::string_view readLine()
+    {
+        if (byteAhead()) {
+            const char* const from = &buffer_[position_];
+            const char* const bufferEnd = buffer_.get() + count_;
+            const char* const stop = nextLineFormatByte(from, bufferEnd);
+            const auto length = static_cast<std::size_t>(stop - from);
+            if (stop + 1 < bufferEnd && *stop == carriageReturn && length <= maxTextLength) {
+                position_ += length + (stop[1] == lineFeed ? 2 : 1);
+                return {from, length};
+            }
+        }
+        return readLineAcross();
+    }
 
     // Whether no byte is left. Consumes nothing.
-    bool atEnd();
+    bool atEnd() { return !byteAhead(); }
 
 private:
     static constexpr char endOfFileMark = 26;
+    static constexpr char carriageReturn = 13;
+    static constexpr char lineFeed = 10;
 
     // Whether a byte is left, refilling the buffer when it is used up; sets the
     // end latch at the physical end or at byte 26, which stays unread. Called
@@ -40,6 +59,7 @@ private:
     }
     bool byteAheadRefilling();
     char nextByte() const { return buffer_[position_]; }
+    std::string_view readLineAcross();
     std::string_view collectLine();
     void appendToLine(const char* bytes, std::size_t count);
     void takeOrdinaryByte();

@@ -6,32 +6,14 @@
 
 #include <unistd.h>
 
-namespace {
-
-constexpr std::string_view lineEnd = "\r\n";
-
-} // namespace
-
 LineWriter::LineWriter(int descriptor, std::size_t bufferSize)
     : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize))
 {
 }
 
-int LineWriter::writeLine(std::initializer_list<std::string_view> parts)
+// A line that fills the buffer, handed to the file a full buffer at a time.
+int LineWriter::writeLineAcross(std::initializer_list<std::string_view> parts)
 {
-    std::size_t length = lineEnd.size();
-    for (std::string_view part : parts)
-        length += part.size();
-    // Most lines fit the room left in the buffer whole, line end and all.
-    if (length < bufferSize_ - waiting_) {
-        for (std::string_view part : parts) {
-            std::memcpy(&buffer_[waiting_], part.data(), part.size());
-            waiting_ += part.size();
-        }
-        std::memcpy(&buffer_[waiting_], lineEnd.data(), lineEnd.size());
-        waiting_ += lineEnd.size();
-        return 0;
-    }
     for (std::string_view part : parts)
         if (int error = append(part))
             return error;
