@@ -151,8 +151,10 @@ struct ProgressPanel::State {
             const Text key = console.pollKey();
             if (key.empty())
                 return;
-            if (key == escapeKey)
+            if (key == escapeKey) {
                 showShutdownScreen();
+                return;
+            }
         }
     }
 
@@ -191,7 +193,8 @@ struct ProgressPanel::State {
     // recordsConverted.
     int linesToNextCheck() const
     {
-        std::int64_t lines = std::min<std::int64_t>(console.linesPerUpdateCheck(), linesUntilDigitGain(counters.recordsRead));
+        std::int64_t lines =
+            std::min<std::int64_t>(console.linesPerUpdateCheck(), linesUntilDigitGain(counters.recordsRead));
         if (counters.recordsConverted > 0)
             lines = std::min(lines, linesUntilDigitGain(counters.recordsConverted));
         return static_cast<int>(std::max<std::int64_t>(lines, 1));

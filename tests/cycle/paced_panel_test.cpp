@@ -185,15 +185,16 @@ TEST(PacedPanel, ShowsWhatAnUpdatePerLineShowsAtEveryPollAndAtTheEnd)
 }
 
 // The key rule of an update per line, kept by a paced one: as many keys
-// taken as lines were read, up to the first empty poll.
+// taken as lines were read, up to the first empty poll or ESC.
 TEST(PacedPanel, TakesOneKeyPerLineReadSinceTheLastUpdate)
 {
     ScriptedPlatform platform;
     Console console{platform};
     ConversionCounters counters;
     CycleState state;
-    platform.dueAtAsk = [](long ask) { return ask == 5; };
-    ProgressPanel panel(console, counters, state, [] { FAIL() << "no ESC was typed"; });
+    platform.dueAtAsk = [](long ask) { return ask == 5 || ask == 12; };
+    int shutdowns = 0;
+    ProgressPanel panel(console, counters, state, [&] { ++shutdowns; });
     platform.type("abcdefgh");
     for (int line = 1; line <= 5; ++line)
         panel.beforeLine();
@@ -204,6 +205,12 @@ TEST(PacedPanel, TakesOneKeyPerLineReadSinceTheLastUpdate)
     panel.beforeLine();
     panel.finish();
     EXPECT_EQ(platform.keysLeft(), 1U);
+
+    platform.type("i\x1bjk");
+    for (int line = 1; line <= 5; ++line)
+        panel.beforeLine();
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_EQ(platform.keysLeft(), 2U); // h and i went before ESC, j and k stay
 }
 
 } // namespace
