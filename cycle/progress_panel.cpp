@@ -121,6 +121,22 @@ struct ProgressPanel::State {
     // The counters as the update at the last line read saw them, when an
     // area count rose after it.
     std::optional<ConversionCounters> beforeAreaCount;
+    // Whether the counts after the last area block done show 0%: the counts
+    // before the next one, since areasDone rises by one at a time.
+    struct NoPercentage {
+        float areasDone;
+        std::int64_t progressTotal;
+        bool shown;
+    };
+    std::optional<NoPercentage> afterLastAreaDone;
+
+    bool showsNoPercentageNow() const
+    {
+        const NoPercentage* known = afterLastAreaDone ? &*afterLastAreaDone : nullptr;
+        if (known && known->areasDone == counters.areasDone && known->progressTotal == counters.progressTotal)
+            return known->shown;
+        return showsNoPercentage(counters.areasDone, counters.progressTotal);
+    }
 
     void updateRatio(const ConversionCounters& now)
     {
@@ -251,9 +267,11 @@ void ProgressPanel::beforeAreaDone()
 {
     State& s = *state_;
     s.beforeAreaCount = s.counters;
-    const bool turns = showsNoPercentage(s.counters.areasDone, s.counters.progressTotal) !=
-                       showsNoPercentage(s.counters.areasDone + 1, s.counters.progressTotal);
-    if (turns && linesSinceUpdate() > 0)
+    const bool before = s.showsNoPercentageNow();
+    const float areasDone = s.counters.areasDone + 1;
+    s.afterLastAreaDone = State::NoPercentage{areasDone, s.counters.progressTotal,
+                                              showsNoPercentage(areasDone, s.counters.progressTotal)};
+    if (before != s.afterLastAreaDone->shown && linesSinceUpdate() > 0)
         update();
 }
 
