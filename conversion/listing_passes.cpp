@@ -23,13 +23,13 @@ void writeAreaBlock(TextFile::Writer& output, std::string_view header)
     output.writeLine(ruleLine());
 }
 
-} // namespace
-
 // The marker is compared with the markerLength characters from every
 // position of the line, a cut near the end being shorter. So a length equal to
-// the marker's finds it anywhere, a greater one only at the line's end (where
-// the cut is as short as the marker), and a smaller one never.
-bool containsMarker(std::string_view line, const ListingType& type)
+// the marker's finds it anywhere (holds says whether the line holds it), a
+// greater one only at the line's end (where the cut is as short as the
+// marker), and a smaller one never.
+template <typename Holds>
+bool markerIn(std::string_view line, const ListingType& type, Holds holds)
 {
     if (line.empty())
         return false;
@@ -38,8 +38,23 @@ bool containsMarker(std::string_view line, const ListingType& type)
     const auto length = static_cast<std::size_t>(type.markerLength);
     const std::string_view marker = type.marker;
     if (length == marker.size())
-        return holdsText(line, marker);
+        return holds(line, marker);
     return length > marker.size() && !marker.empty() && line.ends_with(marker);
+}
+
+// containsMarker for the line just read, with the reader's search for the
+// marker over its buffer.
+bool lineReadHoldsMarker(TextFile::Reader& input, std::string_view line, const ListingType& type)
+{
+    return markerIn(line, type,
+                    [&input](std::string_view text, std::string_view part) { return input.lineHolds(text, part); });
+}
+
+} // namespace
+
+bool containsMarker(std::string_view line, const ListingType& type)
+{
+    return markerIn(line, type, holdsText);
 }
 
 bool isFileRecord(std::string_view line, const ListingType& type)
@@ -58,7 +73,7 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
 {
     TextFile::Reader input = files.reader(pass.input);
     while (!input.atEnd()) {
-        if (containsMarker(readCountedLine(counters, input, progress), type)) {
+        if (lineReadHoldsMarker(input, readCountedLine(counters, input, progress), type)) {
             progress.beforeAreaFound();
             ++counters.areasFound;
         }
@@ -78,7 +93,7 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
         const std::string_view line = readCountedLine(counters, input, progress);
         // The marker scan comes first; a line that is also a file record is
         // written as one, without an area block.
-        const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
+        const bool areaHeader = type.markerLength != 0 && lineReadHoldsMarker(input, line, type);
         if (isFileRecord(line, type)) {
             output.writeLine(line);
         } else if (areaHeader) {

@@ -7,6 +7,7 @@
 #include "services/files/host_refusal.h"
 #include "services/files/line_format_scan.h"
 #include "services/flow/error_code.h"
+#include "services/text/text_rules.h"
 
 namespace {
 
@@ -32,9 +33,26 @@ bool LineReader::byteAheadRefilling()
             raiseRefusal(FileRequest::read, errno);
         count_ = static_cast<std::size_t>(received);
         position_ = 0;
+        partSearchedFrom_ = nullptr;
     }
     endLatch_ = count_ == 0 || nextByte() == endOfFileMark;
     return !endLatch_;
+}
+
+// Search the buffer from the line's start on, for this line and the ones
+// after it; a line collected outside the buffer is searched on its own.
+bool LineReader::lineHoldsSearching(std::string_view line, std::string_view part)
+{
+    const std::less<const char*> before;
+    const char* const bufferEnd = buffer_.get() + count_;
+    const bool inBuffer = !before(line.data(), buffer_.get()) && !before(bufferEnd, line.data() + line.size());
+    if (!inBuffer || part.empty())
+        return holdsText(line, part);
+    const std::size_t found = findText({line.data(), static_cast<std::size_t>(bufferEnd - line.data())}, part);
+    searchedPart_ = part;
+    partSearchedFrom_ = line.data();
+    partFound_ = found == std::string_view::npos ? bufferEnd : line.data() + found;
+    return lineHolds(line, part);
 }
 
 void LineReader::appendToLine(const char* bytes, std::size_t count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -43,6 +44,23 @@ public:
     // Whether no byte is left. Consumes nothing.
     bool atEnd() { return !byteAhead(); }
 
+    // Whether line, the last line read, holds part. A line handed out where
+    // it lies is answered from one search of the buffer ahead of it, which
+    // the lines after it share up to the place found, as long as part is the
+    // same text in the same place (the type's marker, say).
+    bool lineHolds(std::string_view line, std::string_view part)
+    {
+        const std::less<const char*> before;
+        const bool searched = partSearchedFrom_ != nullptr && part.data() == searchedPart_.data() &&
+                              part.size() == searchedPart_.size() && !before(line.data(), partSearchedFrom_) &&
+                              !before(partFound_, line.data());
+        if (!searched)
+            return lineHoldsSearching(line, part);
+        // The first place of part from the line's start on lies in the line
+        // when any place does.
+        return partFound_ != buffer_.get() + count_ && !before(line.data() + line.size(), partFound_ + part.size());
+    }
+
 private:
     static constexpr char endOfFileMark = 26;
     static constexpr char carriageReturn = 13;
@@ -60,6 +78,7 @@ private:
     bool byteAheadRefilling();
     char nextByte() const { return buffer_[position_]; }
     std::string_view readLineAcross();
+    bool lineHoldsSearching(std::string_view line, std::string_view part);
     std::string_view collectLine();
     void appendToLine(const char* bytes, std::size_t count);
     void takeOrdinaryByte();
@@ -72,4 +91,9 @@ private:
     std::size_t position_ = 0;
     bool endLatch_ = false;
     Text line_;
+    // The first place at or after partSearchedFrom_ where searchedPart_
+    // starts in the buffer, or the buffer's end; none searched while null.
+    std::string_view searchedPart_;
+    const char* partSearchedFrom_ = nullptr;
+    const char* partFound_ = nullptr;
 };

@@ -49,6 +49,10 @@ public:
         // Whether the next readLine would find no byte. Consumes nothing.
         bool atEnd() { return lines_->atEnd(); }
 
+        // Whether line, the last line read, holds part: for a line after line
+        // the same as holdsText, with one search for many lines.
+        bool lineHolds(std::string_view line, std::string_view part) { return lines_->lineHolds(line, part); }
+
     private:
         friend class TextFile;
         explicit Reader(LineReader& lines) : lines_(&lines) {}

@@ -41,6 +41,9 @@ std::string_view midPart(std::string_view text, int start, int count);
 // Whether part occurs anywhere in text (the empty part occurs in every text).
 bool holdsText(std::string_view text, std::string_view part);
 
+// Where part first occurs in text, or npos.
+std::size_t findText(std::string_view text, std::string_view part);
+
 // a followed by b. Fails with illegalFunctionCall when the result would be
 // longer than maxTextLength.
 Text joinTexts(std::string_view a, std::string_view b);
