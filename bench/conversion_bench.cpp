@@ -1,7 +1,7 @@
 // The per-line path of a conversion: the area count, the extraction and the
 // reformatting of a generated standard listing (type 1 of examples/ZORLX.CFG),
 // each pass on its own and the three together, with the real progress panel
-// drawn on the console model once per line read, as the program runs them.
+// drawn on the console model when an update is due, as the program runs them.
 // The listing is written once and read once beforehand, so that it sits in the
 // page cache. The counter per_line_read is the time per line read (listing and
 // intermediate-file lines alike).
@@ -97,9 +97,7 @@ private:
     const ListingType type_{"Standard listing", 10, 2, 34, 9, "File Area"};
     CycleState cycle_;
     ConversionCounters counters_;
-    ProgressPanel panel_;
-    const ScreenCall showShutdownScreen_ = [] { std::exit(0); };
-    const ScreenCall progress_ = [this] { updateProgress(console_, counters_, cycle_, panel_, showShutdownScreen_); };
+    ProgressPanel progress_{console_, counters_, cycle_, [] { std::exit(0); }};
     ConversionFiles opened_;
 };
 

@@ -1,5 +1,5 @@
-// The cost of one progress update, as the passes make it once per line read:
-// the ratio and percentage, the shown counters, one key poll and the four
+// The cost of one full progress update, as the panel makes it when one is
+// due: the ratio and percentage, the shown counters, one key poll and the four
 // rows redrawn on the console model.
 #include <benchmark/benchmark.h>
 
@@ -23,11 +23,10 @@ void BM_UpdateProgress(benchmark::State& state)
     counters.areasDone = 3;
     CycleState cycle;
     cycle.startTime = 36000;
-    ProgressPanel panel;
-    const ScreenCall showShutdownScreen = [] { std::exit(0); };
+    ProgressPanel panel(console, counters, cycle, [] { std::exit(0); });
     for (auto _ : state) {
         ++counters.recordsRead;
-        updateProgress(console, counters, cycle, panel, showShutdownScreen);
+        panel.update();
         benchmark::DoNotOptimize(console.screen());
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Time whole conversions of generated listings: zorlx in a pseudo-terminal,
-the copy floor, and mawk with bench/convert.awk; print a table of medians.
+the copy floor, mawk with bench/convert.awk, and the batch conversion
+`zorlx convert` where the program has it; print a table of medians.
 
     bench/whole_conversion.py --zorlx Z --make-listing M --scratch DIR BYTES:RUNS...
 
@@ -8,7 +9,7 @@ For each size a standard listing (seed --seed) is generated into
 DIR/standard-BYTES-seedS/FILES.LST, or reused when it is there and newer than
 the generator. Each round runs the three contenders one after the other, with
 the files they write removed beforehand; every converted listing of zorlx
-must be byte-identical to the one of convert.awk. All runs find the listing
+(interactive and batch) must be byte-identical to the one of convert.awk. All runs find the listing
 in the page cache; none waits for its output to reach the disk.
 """
 
@@ -67,6 +68,20 @@ def run_awk(fields, folder, out, intermediate=False):
         return time.perf_counter() - start
 
 
+def has_batch(zorlx):
+    """Whether this zorlx has the batch conversion."""
+    return subprocess.run([zorlx, "convert", "--help"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          stdin=subprocess.DEVNULL).returncode == 0
+
+
+def run_batch(zorlx, folder, type_digit):
+    """Convert the listing of folder with `zorlx convert`; the seconds it took."""
+    start = time.perf_counter()
+    subprocess.run([os.path.abspath(zorlx), "convert", "--type", str(type_digit), "--quiet", "FILES.LST"], cwd=folder,
+                   stdin=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
 def run_floor(folder):
     start = time.perf_counter()
     subprocess.run(["bash", "-euc", FLOOR], cwd=folder, check=True)
@@ -121,21 +136,31 @@ def prepare(args, size):
     return folder, fields
 
 
+def check_converted(folder):
+    if not same_bytes(folder, "FILES.BBS", "REF.BBS"):
+        sys.exit(f"FAILED: zorlx's {folder}/FILES.BBS differs from convert.awk's REF.BBS")
+
+
 def measure(args, size, runs):
     folder, fields = prepare(args, size)
     times = {"zorlx": [], "floor": [], "awk": []}
+    if args.batch:
+        times["batch"] = []
     peaks = []
     for run in range(1, runs + 1):
         remove(folder, "FILES.BBS", "FILES.TMP")
         seconds, peak = run_conversion(args.zorlx, folder, "FILES.LST", args.type)
-        if not same_bytes(folder, "FILES.BBS", "REF.BBS"):
-            sys.exit(f"FAILED: zorlx's {folder}/FILES.BBS differs from convert.awk's REF.BBS")
+        check_converted(folder)
         times["zorlx"].append(seconds)
         peaks.append(peak)
         remove(folder, "FLOOR.BBS", "FLOOR.TMP")
         times["floor"].append(run_floor(folder))
         remove(folder, "AWK.BBS")
         times["awk"].append(run_awk(fields, folder, "AWK.BBS"))
+        if args.batch:
+            remove(folder, "FILES.BBS", "FILES.TMP")
+            times["batch"].append(run_batch(args.zorlx, folder, args.type))
+            check_converted(folder)
         print(f"{size / 1e6:g} MB run {run}/{runs}: " + ", ".join(f"{name} {values[-1]:.3f} s"
               for name, values in times.items()) + f", zorlx peak RSS {peak / 1024:.1f} MiB", file=sys.stderr)
     sizes = {name: os.path.getsize(os.path.join(folder, name)) for name in ("REF.TMP", "REF.BBS")}
@@ -156,6 +181,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("sizes", nargs="+", metavar="BYTES:RUNS")
     args = parser.parse_args()
+    args.batch = has_batch(args.zorlx)
 
     rows = []
     for item in args.sizes:
@@ -168,13 +194,18 @@ def main():
     print("floor: cat reads the listing twice, writes the real intermediate file and reads it back, and writes "
           "the converted listing (file to file cat copies with copy_file_range).")
     print()
-    print("| listing | runs | zorlx | floor | mawk | zorlx/floor | mawk/zorlx | zorlx peak RSS |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|")
+    if args.batch:
+        print("batch: `zorlx convert --type N --quiet FILES.LST`, no terminal.")
+    contenders = ("zorlx", "floor", "awk") + (("batch",) if args.batch else ())
+    batch_heads = " zorlx convert | convert/floor |" if args.batch else ""
+    print("| listing | runs | zorlx | floor | mawk | zorlx/floor | mawk/zorlx | zorlx peak RSS |" + batch_heads)
+    print("|---:" * (8 + 2 * args.batch) + "|")
     for size, runs, medians, peak, sizes in rows:
-        cells = [f"{medians[name]:.3f} s ({size / 1e6 / medians[name]:.0f} MB/s)" for name in ("zorlx", "floor", "awk")]
-        print(f"| {size_label(size)} | {runs} | " + " | ".join(cells) +
+        cells = [f"{medians[name]:.3f} s ({size / 1e6 / medians[name]:.0f} MB/s)" for name in contenders]
+        batch_cells = f" {cells[3]} | {medians['batch'] / medians['floor']:.1f} |" if args.batch else ""
+        print(f"| {size_label(size)} | {runs} | " + " | ".join(cells[:3]) +
               f" | {medians['zorlx'] / medians['floor']:.1f} | {medians['awk'] / medians['zorlx']:.2f} |"
-              f" {peak / 1024:.1f} MiB |")
+              f" {peak / 1024:.1f} MiB |" + batch_cells)
     print()
     for size, _, _, _, sizes in rows:
         print(f"{size_label(size)}: intermediate file {sizes['REF.TMP']} bytes, converted listing "

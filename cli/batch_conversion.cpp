@@ -89,7 +89,8 @@ private:
         progress_.begin(listing, type_);
         try {
             ConversionFiles opened = openConversionFiles(files_, listing);
-            runPasses(type_, result.counters, files_, opened, listing, PacedProgress(progress_, result.counters));
+            BatchProgress progress(progress_, result.counters);
+            runPasses(type_, result.counters, files_, opened, listing, progress);
             result.converted = hostPathOf(opened.names.converted);
         } catch (const Failure& failure) {
             progress_.clear();

@@ -64,11 +64,9 @@ void ProgressLine::clear()
     drawn_ = false;
 }
 
-void PacedProgress::operator()()
+int BatchProgress::check(int)
 {
     leaveOnStopSignal();
-    if (--countdown_ != 0)
-        return;
-    countdown_ = linesPerLook;
     line_.update(counters_);
+    return linesPerLook;
 }

@@ -7,6 +7,7 @@
 
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
+#include "conversion/progress_hook.h"
 
 // The one progress line on stderr: the listing, the pass, the lines read, the
 // share of the area blocks done and the elapsed time, redrawn at most ten
@@ -35,19 +36,18 @@ private:
     Clock::time_point lastDrawn_;
 };
 
-// Calls the line's update every few hundred lines read, and looks for a stop
-// signal on every call: the cost per line is one load, one decrement and one
-// test.
-class PacedProgress {
+// Every few hundred lines read, looks for a stop signal and updates the line:
+// per line the passes only count down.
+class BatchProgress final : public PacedProgress {
 public:
-    PacedProgress(ProgressLine& line, const ConversionCounters& counters) : line_(line), counters_(counters) {}
+    BatchProgress(ProgressLine& line, const ConversionCounters& counters) : line_(line), counters_(counters) {}
 
-    void operator()();
+protected:
+    int check(int lines) override;
 
 private:
     static constexpr int linesPerLook = 512;
 
     ProgressLine& line_;
     const ConversionCounters& counters_;
-    int countdown_ = linesPerLook;
 };

@@ -4,14 +4,12 @@
 
 // What the passes count, the progress panel shows and the completion report
 // sums up; reset at the end of every report. The counts are 64-bit so that no
-// listing can make them wrap.
+// listing can make them wrap. What the panel works out from them only to show
+// it (the ratio, the counts in steps of 10) the panel keeps itself.
 struct ConversionCounters {
     std::int64_t recordsRead = 0;      // lines read in this cycle, all passes
     std::int64_t areasFound = 0;       // listing lines holding the area marker
     std::int64_t progressTotal = 0;    // twice areasFound, once counted
     float areasDone = 0;               // area blocks written plus flag lines read back
     std::int64_t recordsConverted = 0; // lines read back from the intermediate file
-    float progressRatio = 0;           // areasDone / progressTotal
-    std::int64_t shownRecordsRead = 0;
-    std::int64_t shownRecordsConverted = 0;
 };

@@ -24,10 +24,10 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
 }
 
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
-               std::string_view listing, const ScreenCall& updateProgress)
+               std::string_view listing, ProgressHook progress)
 {
     if (type.markerLength != 0)
-        countAreas(type, counters, files, opened.pass, listing, updateProgress);
-    extractRecords(type, counters, files, opened.pass, updateProgress);
-    reformatListing(type, counters, files, opened.names, updateProgress);
+        countAreas(type, counters, files, opened.pass, listing, progress);
+    extractRecords(type, counters, files, opened.pass, progress);
+    reformatListing(type, counters, files, opened.names, progress);
 }

@@ -7,7 +7,6 @@
 #include "conversion/listing_passes.h"
 #include "conversion/listing_type.h"
 #include "services/files/text_file.h"
-#include "services/flow/screen_call.h"
 
 // The files of one conversion: the listing open as the pass input, the
 // intermediate file created as the pass output, and the companions' names.
@@ -27,6 +26,7 @@ CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view 
 ConversionFiles openConversionFiles(TextFile& files, std::string_view listing);
 
 // The passes of one conversion: the area count (for a type with a marker),
-// the extraction and the reformatting.
+// the extraction and the reformatting, telling progress of every line before
+// it is read: a paced display, or any callable to run before every line.
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
-               std::string_view listing, const ScreenCall& updateProgress);
+               std::string_view listing, ProgressHook progress);

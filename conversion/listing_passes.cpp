@@ -6,30 +6,30 @@
 
 namespace {
 
-// Count the line, let the panel show it, then read it.
-std::string_view readCountedLine(ConversionCounters& counters, TextFile& files, FileHandle input,
-                            const ScreenCall& updateProgress)
+// Count the line, let the progress know of it, then read it.
+std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress)
 {
     ++counters.recordsRead;
-    updateProgress();
-    return files.readLine(input);
+    progress.beforeLine();
+    return input.readLine();
 }
 
 // Write an area header framed by rule lines, its own line behind the flag.
-void writeAreaBlock(TextFile& files, FileHandle output, std::string_view header, Text& flagLine)
+void writeAreaBlock(TextFile::Writer& output, std::string_view header)
 {
-    files.writeLine(output, ruleLine());
-    files.writeLine(output, joinInto(flagLine, {areaFlag(), header}));
-    files.writeLine(output, ruleLine());
+    output.writeLine(ruleLine());
+    checkJoinedLength({areaFlag(), header});
+    output.writeLine({areaFlag(), header});
+    output.writeLine(ruleLine());
 }
-
-} // namespace
 
 // The marker is compared with the markerLength characters from every
 // position of the line, a cut near the end being shorter. So a length equal to
-// the marker's finds it anywhere, a greater one only at the line's end (where
-// the cut is as short as the marker), and a smaller one never.
-bool containsMarker(std::string_view line, const ListingType& type)
+// the marker's finds it anywhere (holds says whether the line holds it), a
+// greater one only at the line's end (where the cut is as short as the
+// marker), and a smaller one never.
+template <typename Holds>
+bool markerIn(std::string_view line, const ListingType& type, Holds holds)
 {
     if (line.empty())
         return false;
@@ -38,8 +38,23 @@ bool containsMarker(std::string_view line, const ListingType& type)
     const auto length = static_cast<std::size_t>(type.markerLength);
     const std::string_view marker = type.marker;
     if (length == marker.size())
-        return holdsText(line, marker);
+        return holds(line, marker);
     return length > marker.size() && !marker.empty() && line.ends_with(marker);
+}
+
+// containsMarker for the line just read, with the reader's search for the
+// marker over its buffer.
+bool lineReadHoldsMarker(TextFile::Reader& input, std::string_view line, const ListingType& type)
+{
+    return markerIn(line, type,
+                    [&input](std::string_view text, std::string_view part) { return input.lineHolds(text, part); });
+}
+
+} // namespace
+
+bool containsMarker(std::string_view line, const ListingType& type)
+{
+    return markerIn(line, type, holdsText);
 }
 
 bool isFileRecord(std::string_view line, const ListingType& type)
@@ -54,30 +69,36 @@ bool isFileRecord(std::string_view line, const ListingType& type)
 }
 
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
-                std::string_view enteredPath, const ScreenCall& updateProgress)
+                std::string_view enteredPath, ProgressHook progress)
 {
-    while (!files.atEnd(pass.input))
-        if (containsMarker(readCountedLine(counters, files, pass.input, updateProgress), type))
+    TextFile::Reader input = files.reader(pass.input);
+    while (!input.atEnd()) {
+        if (lineReadHoldsMarker(input, readCountedLine(counters, input, progress), type)) {
+            progress.beforeAreaFound();
             ++counters.areasFound;
+        }
+    }
     files.closeFile(pass.input);
     pass.input = files.openForReading(enteredPath);
     counters.progressTotal = 2 * counters.areasFound;
 }
 
 void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
-                    const ScreenCall& updateProgress)
+                    ProgressHook progress)
 {
-    Text flagLine;
-    updateProgress();
-    while (!files.atEnd(pass.input)) {
-        const std::string_view line = readCountedLine(counters, files, pass.input, updateProgress);
+    TextFile::Reader input = files.reader(pass.input);
+    TextFile::Writer output = files.writer(pass.output);
+    progress.beforeLine();
+    while (!input.atEnd()) {
+        const std::string_view line = readCountedLine(counters, input, progress);
         // The marker scan comes first; a line that is also a file record is
         // written as one, without an area block.
-        const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
+        const bool areaHeader = type.markerLength != 0 && lineReadHoldsMarker(input, line, type);
         if (isFileRecord(line, type)) {
-            files.writeLine(pass.output, line);
+            output.writeLine(line);
         } else if (areaHeader) {
-            writeAreaBlock(files, pass.output, line, flagLine);
+            writeAreaBlock(output, line);
+            progress.beforeAreaDone();
             counters.areasDone += 1;
         }
     }

@@ -5,7 +5,7 @@
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
 #include "services/files/text_file.h"
-#include "services/flow/screen_call.h"
+#include "conversion/progress_hook.h"
 
 // The two open files a pass streams between.
 struct PassFiles {
@@ -24,9 +24,9 @@ bool isFileRecord(std::string_view line, const ListingType& type);
 // The area-count pass: count the listing lines that hold the marker, then
 // reopen the listing (enteredPath) as the pass input and set progressTotal.
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
-                std::string_view enteredPath, const ScreenCall& updateProgress);
+                std::string_view enteredPath, ProgressHook progress);
 
 // The extraction pass: copy file records and write area blocks into the
 // intermediate file; closes both files.
 void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
-                    const ScreenCall& updateProgress);
+                    ProgressHook progress);

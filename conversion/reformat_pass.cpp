@@ -7,58 +7,79 @@
 
 namespace {
 
-constexpr int nameFieldLength = 12;
 constexpr std::string_view nameSeparator = " ";
+
+// Write a file record straight into the file's buffer once the line is known
+// to be short enough.
+void writeReformattedRecord(std::string_view line, const ListingType& type, TextFile::Writer& output)
+{
+    ReformattedRecord::NameRoom room;
+    const auto [name, description] = reformatRecord(line, type, room);
+    checkJoinedLength({name, nameSeparator, description});
+    output.writeLine({name, nameSeparator, description});
+}
 
 // Write the converted form of one intermediate-file line: rule lines as they
 // are, area headers without their flag, file records reformatted. The first
 // test that holds decides.
-void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters, TextFile& files,
-                 FileHandle output, Text& recordLine)
+void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters,
+                 TextFile::Writer& output, ProgressHook& progress)
 {
     const int length = static_cast<int>(line.size());
     if (leftPart(line, static_cast<int>(ruleLine().size())) == ruleLine()) {
-        files.writeLine(output, line);
+        output.writeLine(line);
     } else if (leftPart(line, 1) == areaFlag()) {
-        files.writeLine(output, rightPart(line, length - 1));
+        output.writeLine(rightPart(line, length - 1));
+        progress.beforeAreaDone();
         counters.areasDone += 1;
     } else {
-        files.writeLine(output, reformattedRecord(line, type, recordLine));
+        writeReformattedRecord(line, type, output);
     }
 }
 
 } // namespace
 
-// The name field is taken first, so a bad name column fails before a bad
-// description column.
+ReformattedRecord reformatRecord(std::string_view line, const ListingType& type, ReformattedRecord::NameRoom& room)
+{
+    const std::string_view name =
+        compactNameInto(midPart(line, type.nameColumn, ReformattedRecord::nameFieldLength), room.data());
+    return {name, trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())))};
+}
+
 std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine)
 {
-    const Text name = compactName(midPart(line, type.nameColumn, nameFieldLength));
-    const std::string_view description =
-        trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())));
+    ReformattedRecord::NameRoom room;
+    const auto [name, description] = reformatRecord(line, type, room);
     return joinInto(recordLine, {name, nameSeparator, description});
 }
 
 Text compactName(std::string_view field)
 {
-    Text compacted(field);
-    compacted.erase(std::remove(compacted.begin(), compacted.end(), ' '), compacted.end());
+    Text compacted(field.size(), '\0');
+    compacted.resize(compactNameInto(field, compacted.data()).size());
     return compacted;
 }
 
-void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, const ScreenCall& updateProgress)
+std::string_view compactNameInto(std::string_view field, char* room)
 {
-    const FileHandle input = files.openForReading(names.intermediate);
-    const FileHandle output = files.openForReplacing(names.converted);
-    Text recordLine;
-    while (!files.atEnd(input)) {
+    char* const end = std::remove_copy(field.begin(), field.end(), room, ' ');
+    return {room, static_cast<std::size_t>(end - room)};
+}
+
+void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
+                     const CompanionNames& names, ProgressHook progress)
+{
+    const FileHandle inputFile = files.openForReading(names.intermediate);
+    const FileHandle outputFile = files.openForReplacing(names.converted);
+    TextFile::Reader input = files.reader(inputFile);
+    TextFile::Writer output = files.writer(outputFile);
+    while (!input.atEnd()) {
         ++counters.recordsRead;
         ++counters.recordsConverted;
-        updateProgress();
-        convertLine(files.readLine(input), type, counters, files, output, recordLine);
+        progress.beforeLine();
+        convertLine(input.readLine(), type, counters, output, progress);
     }
-    files.closeFile(input);
-    files.closeFile(output);
+    files.closeFile(inputFile);
+    files.closeFile(outputFile);
     files.deleteFile(names.intermediate);
 }

@@ -1,22 +1,38 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "conversion/companion_name.h"
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
+#include "conversion/progress_hook.h"
 #include "services/files/text_file.h"
-#include "services/flow/screen_call.h"
 
 // The name field with every blank removed.
 Text compactName(std::string_view field);
 
+// The same, written into room for at least the field's length.
+std::string_view compactNameInto(std::string_view field, char* room);
+
 // A file record as the converted listing holds it: the compacted name field,
-// one blank and the description without its leading blanks, built in the
-// caller's buffer.
+// built in the caller's room, then one blank and the description without its
+// leading blanks. The name field is taken first, so a bad name column fails
+// before a bad description column.
+struct ReformattedRecord {
+    static constexpr int nameFieldLength = 12;
+    using NameRoom = std::array<char, nameFieldLength>;
+
+    std::string_view name;
+    std::string_view description;
+};
+
+ReformattedRecord reformatRecord(std::string_view line, const ListingType& type, ReformattedRecord::NameRoom& room);
+
+// The record's line joined in the caller's buffer.
 std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine);
 
 // The reformatting pass and clean-up: read the intermediate file back, write
 // the converted listing and delete the intermediate file.
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, const ScreenCall& updateProgress);
+                     const CompanionNames& names, ProgressHook progress);

@@ -45,8 +45,7 @@ void writeReport(Console& console, const ConversionCounters& counters, const Cyc
 
 } // namespace
 
-void showCompletionReport(Console& console, ConversionCounters& counters, const CycleState& state,
-                          ProgressPanel& panel)
+void showCompletionReport(Console& console, ConversionCounters& counters, const CycleState& state)
 {
     console.writeText("Compilation complete!", LineEnd::follows);
     // The clock stops here: the waits below are not part of the total time.
@@ -61,5 +60,4 @@ void showCompletionReport(Console& console, ConversionCounters& counters, const 
     console.waitForKey();
 
     counters = ConversionCounters{};
-    panel.notAvailableErased = 0;
 }

@@ -29,7 +29,7 @@ using CountLengths = std::array<std::size_t, 3>;
 // Bring the remembered texts of the counts to the frame's counts, making a
 // text again only for a count that changed since the drawing they were made
 // for.
-void updateCountTexts(const PanelFrame& frame, PanelMemo& memo)
+void updateCountTexts(const PanelFrame& frame, PanelDrawing& memo)
 {
     const Counts counts = countsOf(frame);
     const std::optional<Counts> drawn = memo.drawnFrame ? std::optional(countsOf(*memo.drawnFrame)) : std::nullopt;
@@ -105,7 +105,7 @@ bool rewriteChangedCounts(Console& console, const CountPieces& pieces, const Pan
 
 } // namespace
 
-void writeCountsRow(Console& console, const PanelFrame& frame, PanelMemo& memo, const PanelFrame* previous)
+void writeCountsRow(Console& console, const PanelFrame& frame, PanelDrawing& memo, const PanelFrame* previous)
 {
     const CountLengths previousLengths = shownLengths(memo.drawnCounts);
     updateCountTexts(frame, memo);

@@ -23,13 +23,13 @@ constexpr std::string_view countingCaption = "Pre-treating files...";
 constexpr std::string_view compilingCaption = "Compiling...         ";
 
 // Row 1, in the colour the panel starts with.
-void writeCaption(Console& console, const PanelFrame& frame, ProgressPanel&, const PanelFrame*)
+void writeCaption(Console& console, const PanelFrame& frame, PanelDrawing&, const PanelFrame*)
 {
     console.writeText(frame.compiling ? compilingCaption : countingCaption, LineEnd::follows);
 }
 
 // Row 3.
-void writeElapsedTime(Console& console, const PanelFrame& frame, ProgressPanel&, const PanelFrame*)
+void writeElapsedTime(Console& console, const PanelFrame& frame, PanelDrawing&, const PanelFrame*)
 {
     console.setColour(white);
     console.writeText("Elapsed Time:");
@@ -39,7 +39,7 @@ void writeElapsedTime(Console& console, const PanelFrame& frame, ProgressPanel&,
 
 // Blank the "Not Available" text once per cycle, when the first bar is drawn.
 // A later 0% writes it again and it then stays until bar cells cover it.
-void eraseNotAvailableOnce(Console& console, ProgressPanel& panel)
+void eraseNotAvailableOnce(Console& console, PanelDrawing& panel)
 {
     if (panel.notAvailableErased != 0)
         return;
@@ -52,7 +52,7 @@ void eraseNotAvailableOnce(Console& console, ProgressPanel& panel)
 
 // Row 4: nothing is blanked first, so a shorter bar leaves the cells of a
 // longer one standing.
-void writeBar(Console& console, const PanelFrame&, ProgressPanel& panel, const PanelFrame*)
+void writeBar(Console& console, const PanelFrame&, PanelDrawing& panel, const PanelFrame*)
 {
     console.setColour(red);
     console.writeText("0%");
@@ -85,21 +85,21 @@ std::array<bool, 4> rowsShowingTheSame(const PanelFrame& a, const PanelFrame& b)
             a.percent == b.percent && a.notAvailableErased == b.notAvailableErased};
 }
 
-void writeCounts(Console& console, const PanelFrame& frame, ProgressPanel& panel, const PanelFrame* previous)
+void writeCounts(Console& console, const PanelFrame& frame, PanelDrawing& panel, const PanelFrame* previous)
 {
-    writeCountsRow(console, frame, panel.memo, previous);
+    writeCountsRow(console, frame, panel, previous);
 }
 
 // Each panel row is written from column 1 of a fresh row up to a line end,
 // without setting a colour it does not write in, so what it leaves follows
 // from the row it starts on and the parts of the frame it shows.
-using RowWriter = void (*)(Console&, const PanelFrame&, ProgressPanel&, const PanelFrame* drawnHere);
+using RowWriter = void (*)(Console&, const PanelFrame&, PanelDrawing&, const PanelFrame* drawnHere);
 constexpr std::array<RowWriter, 4> rowWriters{writeCaption, writeCounts, writeElapsedTime, writeBar};
 
 // Nothing but the panel has written since its last drawing.
-bool screenAsDrawn(const Console& console, const ProgressPanel& panel)
+bool screenAsDrawn(const Console& console, const PanelDrawing& panel)
 {
-    return panel.memo.drawnFrame && console.revision() == panel.memo.revisionAfterDrawing;
+    return panel.drawnFrame && console.revision() == panel.revisionAfterDrawing;
 }
 
 } // namespace
@@ -111,27 +111,26 @@ bool screenAsDrawn(const Console& console, const ProgressPanel& panel)
 // told the frame it showed, so that it can write only what changed. This
 // keeps the update cheap enough to run for every line read: mostly nothing
 // changes at all, else only a count.
-void drawPanel(Console& console, const PanelFrame& frame, ProgressPanel& panel)
+void drawPanel(Console& console, const PanelFrame& frame, PanelDrawing& panel)
 {
-    PanelMemo& memo = panel.memo;
     const bool asDrawn = screenAsDrawn(console, panel);
-    if (asDrawn && frame == *memo.drawnFrame)
+    if (asDrawn && frame == *panel.drawnFrame)
         return;
-    const std::array<bool, 4> showsTheSame = asDrawn ? rowsShowingTheSame(frame, *memo.drawnFrame) : std::array<bool, 4>{};
+    const std::array<bool, 4> showsTheSame = asDrawn ? rowsShowingTheSame(frame, *panel.drawnFrame) : std::array<bool, 4>{};
     std::array<int, 5> rowStarts{};
     int row = 1;
     bool cursorPlaced = false;
     for (std::size_t index = 0; index < rowWriters.size(); ++index) {
         rowStarts[index] = row;
-        const bool drawnHere = asDrawn && row == memo.drawnRowStarts[index];
+        const bool drawnHere = asDrawn && row == panel.drawnRowStarts[index];
         if (drawnHere && showsTheSame[index]) {
-            row = memo.drawnRowStarts[index + 1];
+            row = panel.drawnRowStarts[index + 1];
             cursorPlaced = false;
             continue;
         }
         if (!cursorPlaced)
             console.placeCursor(row, 1);
-        rowWriters[index](console, frame, panel, drawnHere ? &*memo.drawnFrame : nullptr);
+        rowWriters[index](console, frame, panel, drawnHere ? &*panel.drawnFrame : nullptr);
         row = console.cursorRow();
         cursorPlaced = true;
     }
@@ -139,8 +138,8 @@ void drawPanel(Console& console, const PanelFrame& frame, ProgressPanel& panel)
         console.placeCursor(row, 1);
     console.setColour(white);
     rowStarts.back() = row;
-    memo.drawnFrame = frame;
-    memo.drawnRowStarts = rowStarts;
-    memo.revisionAfterDrawing = console.revision();
+    panel.drawnFrame = frame;
+    panel.drawnRowStarts = rowStarts;
+    panel.revisionAfterDrawing = console.revision();
 }
 

@@ -5,7 +5,6 @@
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
 #include "cycle/cycle_state.h"
-#include "cycle/progress_panel.h"
 #include "services/console/console.h"
 #include "services/files/text_file.h"
 
@@ -17,6 +16,5 @@ struct Program {
     CycleState state{};
     TypeTable types{};
     ConversionCounters counters{};
-    ProgressPanel panel{};
     std::int16_t errorFlag = 0; // 1 once the error report has run; picks the shutdown message
 };

@@ -19,12 +19,6 @@ namespace {
 constexpr std::string_view retryMessage = "Sorry, the path you supplied is invalid.  Please try again.";
 constexpr std::string_view configurationName = "ZORLX.CFG";
 
-// The screens the conversion steps call back into.
-struct ScreenCalls {
-    ScreenCall shutdown;
-    ScreenCall progress;
-};
-
 void showRetryMessage(Console& console)
 {
     console.setColour(white);
@@ -39,43 +33,41 @@ void nameCompanion(CycleState& state, std::string_view extension)
     state.companionName = companionName(state.enteredPath, extension);
 }
 
-void convertListing(Program& program, const ScreenCalls& calls)
+void convertListing(Program& program, const ScreenCall& showShutdown)
 {
     const Text& listing = program.state.enteredPath;
     ConversionFiles opened = openConversionFiles(program.files, listing);
     const FileHandle configuration = program.files.openForReading(configurationName);
     program.console.clearViewport();
     showTypeMenu(program.console, program.files, configuration, program.types);
-    chooseType(program.console, program.types, program.state, calls.shutdown);
-    runPasses(program.types.entry(program.state.chosenType), program.counters, program.files, opened, listing,
-              calls.progress);
+    chooseType(program.console, program.types, program.state, showShutdown);
+    // A panel of its own for each conversion, on the screen the menu cleared.
+    ProgressPanel panel(program.console, program.counters, program.state, showShutdown);
+    runPasses(program.types.entry(program.state.chosenType), program.counters, program.files, opened, listing, panel);
+    panel.finish();
     // Left naming the converted listing for the completion report.
     nameCompanion(program.state, "BBS");
-    showCompletionReport(program.console, program.counters, program.state, program.panel);
+    showCompletionReport(program.console, program.counters, program.state);
 }
 
-void runOneCycle(Program& program, const ScreenCalls& calls)
+void runOneCycle(Program& program, const ScreenCall& showShutdown)
 {
     program.state.enteredPath.clear();
     showTitleScreen(program.console);
-    promptForPath(program.console, program.state.enteredPath, calls.shutdown);
+    promptForPath(program.console, program.state.enteredPath, showShutdown);
     if (program.state.enteredPath.empty())
         showRetryMessage(program.console);
     else
-        convertListing(program, calls);
+        convertListing(program, showShutdown);
 }
 
 } // namespace
 
 void runCycle(Program& program)
 {
-    ScreenCalls calls;
-    calls.shutdown = [&program] { showShutdownScreen(program); };
-    calls.progress = [&program, &calls] {
-        updateProgress(program.console, program.counters, program.state, program.panel, calls.shutdown);
-    };
+    const ScreenCall showShutdown = [&program] { showShutdownScreen(program); };
     for (;;)
-        runOneCycle(program, calls);
+        runOneCycle(program, showShutdown);
 }
 
 void runProgram(Console& console, TextFile& files)

@@ -55,6 +55,11 @@ public:
     // Block until a key is typed and return it: every wait of the program.
     Text waitForKey();
 
+    // Whether work that polls as it goes should update the screen now, and
+    // how many lines it may let pass between two asks.
+    bool updateDue() { return platform_.updateDue(); }
+    int linesPerUpdateCheck() const { return platform_.linesPerUpdateCheck(); }
+
     // Seconds since midnight, to hundredths, as a single.
     float readClock();
 

@@ -29,6 +29,13 @@ public:
 
     virtual TimeOfDay timeOfDay() = 0;
 
+    // Whether work that polls as it goes (the progress panel) should bring
+    // the screen up to date and look at the keys now: the display may soon
+    // show it, or something waits to be handled. Asked only every
+    // linesPerUpdateCheck() lines, so it may cost a clock read.
+    virtual bool updateDue() { return true; }
+    virtual int linesPerUpdateCheck() const { return 1; }
+
     virtual void soundBell() = 0;
 
     // Show the screen for the last time and end the program with the status.

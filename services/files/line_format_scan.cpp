@@ -1,24 +1,34 @@
 #include "services/files/line_format_scan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "services/text/byte_block.h"
 
 namespace {
+
+// Every byte the line format gives a rule of its own lies below this, and
+// few other bytes of a listing do.
+constexpr std::uint8_t candidateLimit = 27;
 
 bool isLineFormatByte(char byte)
 {
     return byte == '\r' || byte == '\n' || byte == 0 || byte == 26;
 }
 
-std::uint32_t lineFormatBytesIn(ByteBlock block)
+// One bit per byte of the block that may be a line-format byte.
+std::uint32_t candidatesIn(ByteBlock block)
 {
-    return bitsOfMarks(bytesEqualTo(block, '\r') | bytesEqualTo(block, '\n') | bytesEqualTo(block, 0) |
-                       bytesEqualTo(block, 26));
+    const ByteBlock below = block < candidateLimit;
+    return bitsOfMarks(below);
 }
 
 } // namespace
 
+// A block is tested with one comparison; only its candidates are looked at
+// one by one, and mostly the first is the CR. Steps of 64 bytes were tried:
+// with lines of 40 to 80 bytes they cost more than they save.
 const char* nextLineFormatByte(const char* from, const char* to)
 {
     const auto length = static_cast<std::size_t>(to - from);
@@ -31,8 +41,9 @@ const char* nextLineFormatByte(const char* from, const char* to)
     // bytes are known to be ordinary.
     const char* const lastBlock = to - byteBlockSize;
     for (;; from = std::min(from + byteBlockSize, lastBlock)) {
-        if (const std::uint32_t found = lineFormatBytesIn(loadBlock(from)); found != 0)
-            return from + std::countr_zero(found);
+        for (std::uint32_t candidates = candidatesIn(loadBlock(from)); candidates != 0; candidates &= candidates - 1)
+            if (const char* place = from + std::countr_zero(candidates); isLineFormatByte(*place))
+                return place;
         if (from == lastBlock)
             return to;
     }

@@ -7,11 +7,10 @@
 #include "services/files/host_refusal.h"
 #include "services/files/line_format_scan.h"
 #include "services/flow/error_code.h"
+#include "services/text/text_rules.h"
 
 namespace {
 
-constexpr char carriageReturn = 13;
-constexpr char lineFeed = 10;
 constexpr char droppedByte = 0;
 
 } // namespace
@@ -34,14 +33,26 @@ bool LineReader::byteAheadRefilling()
             raiseRefusal(FileRequest::read, errno);
         count_ = static_cast<std::size_t>(received);
         position_ = 0;
+        partSearchedFrom_ = nullptr;
     }
     endLatch_ = count_ == 0 || nextByte() == endOfFileMark;
     return !endLatch_;
 }
 
-bool LineReader::atEnd()
+// Search the buffer from the line's start on, for this line and the ones
+// after it; a line collected outside the buffer is searched on its own.
+bool LineReader::lineHoldsSearching(std::string_view line, std::string_view part)
 {
-    return !byteAhead();
+    const std::less<const char*> before;
+    const char* const bufferEnd = buffer_.get() + count_;
+    const bool inBuffer = !before(line.data(), buffer_.get()) && !before(bufferEnd, line.data() + line.size());
+    if (!inBuffer || part.empty())
+        return holdsText(line, part);
+    const std::size_t found = findText({line.data(), static_cast<std::size_t>(bufferEnd - line.data())}, part);
+    searchedPart_ = part;
+    partSearchedFrom_ = line.data();
+    partFound_ = found == std::string_view::npos ? bufferEnd : line.data() + found;
+    return lineHolds(line, part);
 }
 
 void LineReader::appendToLine(const char* bytes, std::size_t count)
@@ -68,22 +79,12 @@ void LineReader::takeLineFeedRun()
         takeOrdinaryByte();
 }
 
-std::string_view LineReader::readLine()
+// Every line the inline path does not hand out where it lies: none at all, a
+// line that runs past the buffer or holds LFs or 0 bytes, a line too long.
+std::string_view LineReader::readLineAcross()
 {
     if (!byteAhead())
         raiseFailure(ErrorCode::inputPastEnd);
-    // Most lines lie whole in the buffer and end in a CR whose next byte is
-    // there too: they are handed out where they lie.
-    const char* from = &buffer_[position_];
-    const char* const bufferEnd = buffer_.get() + count_;
-    const char* stop = nextLineFormatByte(from, bufferEnd);
-    if (stop + 1 < bufferEnd && *stop == carriageReturn) {
-        const auto length = static_cast<std::size_t>(stop - from);
-        if (length > maxTextLength)
-            raiseFailure(ErrorCode::illegalFunctionCall);
-        position_ += length + (stop[1] == lineFeed ? 2 : 1);
-        return {from, length};
-    }
     return collectLine();
 }
 

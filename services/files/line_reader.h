@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 
+#include "services/files/line_format_scan.h"
 #include "services/text/text.h"
 
 // The lines of an open host file in the read form: a CR ends a line and takes a
@@ -21,13 +23,48 @@ public:
     // The next line, valid until the next readLine. Fails with inputPastEnd
     // when no byte is left and with illegalFunctionCall for a line longer than
     // the longest text.
-    std::string_view readLine();
+    //
+    // Most lines lie whole in the buffer and end in a CR whose next byte is
+    // there too: they are handed out where they lie, inline.
+    std::string_view readLine()
+    {
+        if (byteAhead()) {
+            const char* const from = &buffer_[position_];
+            const char* const bufferEnd = buffer_.get() + count_;
+            const char* const stop = nextLineFormatByte(from, bufferEnd);
+            const auto length = static_cast<std::size_t>(stop - from);
+            if (stop + 1 < bufferEnd && *stop == carriageReturn && length <= maxTextLength) {
+                position_ += length + (stop[1] == lineFeed ? 2 : 1);
+                return {from, length};
+            }
+        }
+        return readLineAcross();
+    }
 
     // Whether no byte is left. Consumes nothing.
-    bool atEnd();
+    bool atEnd() { return !byteAhead(); }
+
+    // Whether line, the last line read, holds part. A line handed out where
+    // it lies is answered from one search of the buffer ahead of it, which
+    // the lines after it share up to the place found, as long as part is the
+    // same text in the same place (the type's marker, say).
+    bool lineHolds(std::string_view line, std::string_view part)
+    {
+        const std::less<const char*> before;
+        const bool searched = partSearchedFrom_ != nullptr && part.data() == searchedPart_.data() &&
+                              part.size() == searchedPart_.size() && !before(line.data(), partSearchedFrom_) &&
+                              !before(partFound_, line.data());
+        if (!searched)
+            return lineHoldsSearching(line, part);
+        // The first place of part from the line's start on lies in the line
+        // when any place does.
+        return partFound_ != buffer_.get() + count_ && !before(line.data() + line.size(), partFound_ + part.size());
+    }
 
 private:
     static constexpr char endOfFileMark = 26;
+    static constexpr char carriageReturn = 13;
+    static constexpr char lineFeed = 10;
 
     // Whether a byte is left, refilling the buffer when it is used up; sets the
     // end latch at the physical end or at byte 26, which stays unread. Called
@@ -40,6 +77,8 @@ private:
     }
     bool byteAheadRefilling();
     char nextByte() const { return buffer_[position_]; }
+    std::string_view readLineAcross();
+    bool lineHoldsSearching(std::string_view line, std::string_view part);
     std::string_view collectLine();
     void appendToLine(const char* bytes, std::size_t count);
     void takeOrdinaryByte();
@@ -52,4 +91,9 @@ private:
     std::size_t position_ = 0;
     bool endLatch_ = false;
     Text line_;
+    // The first place at or after partSearchedFrom_ where searchedPart_
+    // starts in the buffer, or the buffer's end; none searched while null.
+    std::string_view searchedPart_;
+    const char* partSearchedFrom_ = nullptr;
+    const char* partFound_ = nullptr;
 };

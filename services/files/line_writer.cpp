@@ -6,28 +6,17 @@
 
 #include <unistd.h>
 
-namespace {
-
-constexpr std::string_view lineEnd = "\r\n";
-
-} // namespace
-
 LineWriter::LineWriter(int descriptor, std::size_t bufferSize)
     : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize))
 {
 }
 
-int LineWriter::writeLine(std::string_view text)
+// A line that fills the buffer, handed to the file a full buffer at a time.
+int LineWriter::writeLineAcross(std::initializer_list<std::string_view> parts)
 {
-    // Most lines fit the room left in the buffer whole, line end and all.
-    if (text.size() + lineEnd.size() < bufferSize_ - waiting_) {
-        std::memcpy(&buffer_[waiting_], text.data(), text.size());
-        std::memcpy(&buffer_[waiting_ + text.size()], lineEnd.data(), lineEnd.size());
-        waiting_ += text.size() + lineEnd.size();
-        return 0;
-    }
-    if (int error = append(text))
-        return error;
+    for (std::string_view part : parts)
+        if (int error = append(part))
+            return error;
     return append(lineEnd);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -14,12 +16,32 @@ class LineWriter {
 public:
     LineWriter(int descriptor, std::size_t bufferSize);
 
-    int writeLine(std::string_view text);
+    int writeLine(std::string_view text) { return writeLine({text}); }
+
+    // One line of the parts, one after another. Most lines fit the room left
+    // in the buffer whole, line end and all, and are copied there inline.
+    int writeLine(std::initializer_list<std::string_view> parts)
+    {
+        std::size_t length = lineEnd.size();
+        for (std::string_view part : parts)
+            length += part.size();
+        if (length >= bufferSize_ - waiting_)
+            return writeLineAcross(parts);
+        char* to = &buffer_[waiting_];
+        for (std::string_view part : parts)
+            to = std::copy(part.begin(), part.end(), to);
+        std::copy(lineEnd.begin(), lineEnd.end(), to);
+        waiting_ += length;
+        return 0;
+    }
 
     // Hand what is waiting to the file.
     int writeWaiting();
 
 private:
+    static constexpr std::string_view lineEnd = "\r\n";
+
+    int writeLineAcross(std::initializer_list<std::string_view> parts);
     int append(std::string_view bytes);
 
     int descriptor_;

@@ -507,24 +507,20 @@ FileHandle TextFile::openForReplacing(std::string_view name)
         openFileRecord(dosName, status, std::move(descriptor), std::move(writer), std::move(replacement)));
 }
 
-std::string_view TextFile::readLine(FileHandle file)
+TextFile::Reader TextFile::reader(FileHandle file)
 {
-    return linesOf<LineReader>(table_->at(file)).readLine();
+    return Reader(linesOf<LineReader>(table_->at(file)));
 }
 
-bool TextFile::atEnd(FileHandle file)
+TextFile::Writer TextFile::writer(FileHandle file)
 {
-    return linesOf<LineReader>(table_->at(file)).atEnd();
+    return Writer(*this, file, linesOf<LineWriter>(table_->at(file)));
 }
 
-void TextFile::writeLine(FileHandle file, std::string_view text)
+void TextFile::dropRefusedFile(FileHandle file, int error)
 {
-    if (int error = linesOf<LineWriter>(table_->at(file)).writeLine(text)) {
-        // A file the host refused a transfer is closed at once; what was
-        // waiting is lost.
-        table_->remove(file);
-        raiseRefusal(FileRequest::write, error);
-    }
+    table_->remove(file);
+    raiseRefusal(FileRequest::write, error);
 }
 
 void TextFile::closeFile(FileHandle file)

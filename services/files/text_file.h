@@ -1,8 +1,11 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
+#include "services/files/line_reader.h"
+#include "services/files/line_writer.h"
 #include "services/text/text.h"
 
 // One file in the open-file table, as returned by an open.
@@ -53,14 +56,57 @@ public:
     // when the name holds a directory, a special file or a read-only file.
     FileHandle openForReplacing(std::string_view name);
 
-    // The next line. The text stays valid until the next readLine of the same
-    // file or its close. Fails with inputPastEnd when no byte is left.
-    std::string_view readLine(FileHandle file);
+    // A file open for reading, looked up and checked once for a pass that
+    // reads it line by line; valid until the file is closed.
+    class Reader {
+    public:
+        // The next line. The text stays valid until the next readLine of the
+        // same file or its close. Fails with inputPastEnd when no byte is left.
+        std::string_view readLine() { return lines_->readLine(); }
 
-    // Whether the next readLine would find no byte. Consumes nothing.
-    bool atEnd(FileHandle file);
+        // Whether the next readLine would find no byte. Consumes nothing.
+        bool atEnd() { return lines_->atEnd(); }
 
-    void writeLine(FileHandle file, std::string_view text);
+        // Whether line, the last line read, holds part: for a line after line
+        // the same as holdsText, with one search for many lines.
+        bool lineHolds(std::string_view line, std::string_view part) { return lines_->lineHolds(line, part); }
+
+    private:
+        friend class TextFile;
+        explicit Reader(LineReader& lines) : lines_(&lines) {}
+        LineReader* lines_;
+    };
+
+    // A file open for writing, looked up and checked once for a pass that
+    // writes it line by line; valid until the file is closed.
+    class Writer {
+    public:
+        void writeLine(std::string_view text) { writeLine({text}); }
+
+        // One line of the parts, one after another, with no join in between.
+        void writeLine(std::initializer_list<std::string_view> parts)
+        {
+            if (int error = lines_->writeLine(parts))
+                files_->dropRefusedFile(file_, error);
+        }
+
+    private:
+        friend class TextFile;
+        Writer(TextFile& files, FileHandle file, LineWriter& lines) : files_(&files), file_(file), lines_(&lines) {}
+        TextFile* files_;
+        FileHandle file_;
+        LineWriter* lines_;
+    };
+
+    // Fail with badFileNumber for a handle that is not open and with
+    // badFileMode for one open the other way.
+    Reader reader(FileHandle file);
+    Writer writer(FileHandle file);
+
+    std::string_view readLine(FileHandle file) { return reader(file).readLine(); }
+    bool atEnd(FileHandle file) { return reader(file).atEnd(); }
+    void writeLine(FileHandle file, std::string_view text) { writer(file).writeLine(text); }
+    void writeLine(FileHandle file, std::initializer_list<std::string_view> parts) { writer(file).writeLine(parts); }
 
     // Write out what is waiting, close the file and remove it from the table.
     // A file opened for replacing takes the place of the old one now.
@@ -82,6 +128,10 @@ public:
     bool reachesOpenFile(FileHandle file, std::string_view name);
 
 private:
+    // A file the host refused a transfer is closed at once; what was waiting
+    // is lost.
+    [[noreturn]] void dropRefusedFile(FileHandle file, int error);
+
     struct Table;
     std::unique_ptr<Table> table_;
 };

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-// What a conversion step calls back into the screens with: the progress
-// panel before every line read, the shutdown screen on ESC. Neither knows the
-// other; the main cycle ties them together. A shutdown call never returns.
+// What a step calls back into the screens with, such as the shutdown screen
+// on ESC, which never returns; the main cycle ties them together.
 using ScreenCall = std::function<void()>;

@@ -145,6 +145,17 @@ Text TerminalPlatform::waitForKey(const Screen& screen)
     return decoder_.takeKey();
 }
 
+bool TerminalPlatform::updateDue()
+{
+    if (session_.signalsPending())
+        return true;
+    const KeyDecoder::Time time = now();
+    if (time == lastUpdateDue_)
+        return false;
+    lastUpdateDue_ = time;
+    return true;
+}
+
 TimeOfDay TerminalPlatform::timeOfDay()
 {
     return clock_.now();

@@ -20,7 +20,10 @@
 // The display follows the screen when the program waits for a key, when it
 // ends, and at most refreshInterval apart while it polls; the keyboard is
 // looked at no more often than inputCheckInterval while it polls, and a wait
-// sleeps in the system until a key or a signal arrives.
+// sleeps in the system until a key or a signal arrives. Work that polls as it
+// goes is told to update once per tick of the coarse clock (a few
+// milliseconds), far more often than the display follows, and at once when a
+// signal is pending.
 //
 // Construction checks that standard input and output are a terminal of at
 // least 80 x 25 that terminfo knows; otherwise it writes one line to standard
@@ -38,11 +41,15 @@ class TerminalPlatform : public ConsolePlatform {
 public:
     static constexpr std::chrono::milliseconds refreshInterval{33};
     static constexpr std::chrono::milliseconds inputCheckInterval{3};
+    // About half a microsecond of reading between two asks of updateDue.
+    static constexpr int linesPerCheck = 32;
 
     explicit TerminalPlatform(std::function<void()> beforeLeaving);
 
     Text pollKey(const Screen& screen) override;
     Text waitForKey(const Screen& screen) override;
+    bool updateDue() override;
+    int linesPerUpdateCheck() const override { return linesPerCheck; }
     TimeOfDay timeOfDay() override;
     void soundBell() override;
     [[noreturn]] void endProgram(const Screen& screen, int status) override;
@@ -69,6 +76,7 @@ private:
     std::string output_;
     KeyDecoder::Time lastRefresh_{};
     KeyDecoder::Time lastInputCheck_{};
+    KeyDecoder::Time lastUpdateDue_{};
     TerminalSize size_;
     int lastShownRow_ = 0;
 };

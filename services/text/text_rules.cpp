@@ -94,22 +94,29 @@ std::uint32_t candidateStarts(const char* start, std::size_t last, char first, c
 // full. The last block ends at the last place and may overlap the one before.
 bool holdsText(std::string_view text, std::string_view part)
 {
+    return findText(text, part) != std::string_view::npos;
+}
+
+std::size_t findText(std::string_view text, std::string_view part)
+{
     if (part.empty())
-        return true;
+        return 0;
     if (part.size() > text.size())
-        return false;
+        return std::string_view::npos;
     const std::size_t last = part.size() - 1;
     const std::size_t places = text.size() - last;
     if (places < byteBlockSize)
-        return text.find(part) != std::string_view::npos;
+        return text.find(part);
     const char* const lastBlock = text.data() + places - byteBlockSize;
     for (const char* start = text.data();; start = std::min(start + byteBlockSize, lastBlock)) {
         for (std::uint32_t found = candidateStarts(start, last, part.front(), part.back()); found != 0;
-             found &= found - 1)
-            if (std::memcmp(start + std::countr_zero(found), part.data(), part.size()) == 0)
-                return true;
+             found &= found - 1) {
+            const char* const place = start + std::countr_zero(found);
+            if (std::memcmp(place, part.data(), part.size()) == 0)
+                return static_cast<std::size_t>(place - text.data());
+        }
         if (start == lastBlock)
-            return false;
+            return std::string_view::npos;
     }
 }
 
@@ -120,13 +127,18 @@ Text joinTexts(std::string_view a, std::string_view b)
     return joined;
 }
 
-std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts)
+void checkJoinedLength(std::initializer_list<std::string_view> parts)
 {
     std::size_t length = 0;
     for (std::string_view part : parts)
         length += part.size();
     if (length > maxTextLength)
         raiseFailure(ErrorCode::illegalFunctionCall);
+}
+
+std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts)
+{
+    checkJoinedLength(parts);
     buffer.clear();
     for (std::string_view part : parts)
         buffer.append(part);

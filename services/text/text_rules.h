@@ -47,9 +47,17 @@ std::string_view midPart(std::string_view text, int start, int count);
 // Whether part occurs anywhere in text (the empty part occurs in every text).
 bool holdsText(std::string_view text, std::string_view part);
 
+// Where part first occurs in text, or npos.
+std::size_t findText(std::string_view text, std::string_view part);
+
 // a followed by b. Fails with illegalFunctionCall when the result would be
 // longer than maxTextLength.
 Text joinTexts(std::string_view a, std::string_view b);
+
+// Fail with illegalFunctionCall when the parts joined would be longer than
+// maxTextLength: the limit of every join, for a caller that writes the parts
+// where they go without joining them first.
+void checkJoinedLength(std::initializer_list<std::string_view> parts);
 
 // The parts joined into a buffer the caller keeps from line to line, so that
 // a pass builds its lines without allocating one per line; the same limit as

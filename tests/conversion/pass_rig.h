@@ -6,6 +6,7 @@
 #include "conversion/companion_name.h"
 #include "conversion/listing_passes.h"
 #include "conversion/reformat_pass.h"
+#include "services/flow/screen_call.h"
 #include "support/temp_dir.h"
 
 // The layout the pass tests use: an 8.3 name padded to 12 columns with the

@@ -1,4 +1,5 @@
 #include "cycle/completion_report.h"
+#include "cycle/progress_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,6 @@ protected:
     Console console{platform};
     ConversionCounters counters;
     CycleState state;
-    ProgressPanel panel;
 
     CompletionReportTest()
     {
@@ -48,15 +48,13 @@ protected:
         console.writeText("panel row 2", LineEnd::follows);
         console.writeText("panel row 3", LineEnd::follows);
         console.writeText("panel row 4", LineEnd::follows);
-        panel.percentText = "100%";
-        panel.notAvailableErased = 1;
     }
 
     void finishAfter(int seconds, int hundredths = 0)
     {
         platform.setTime(10, 0, seconds, hundredths);
         platform.type("ab");
-        showCompletionReport(console, counters, state, panel);
+        showCompletionReport(console, counters, state);
     }
     void takeExampleCounts()
     {
@@ -186,7 +184,7 @@ TEST_F(CompletionReportTest, TotalTimeRoundsToEvenAndRunsOnAcrossMidnight)
         state.startTime = console.readClock();
         platform.setTime(c.end);
         platform.type("ab");
-        showCompletionReport(console, counters, state, panel);
+        showCompletionReport(console, counters, state);
         EXPECT_EQ(row(9), c.shown);
     }
 }
@@ -209,7 +207,7 @@ TEST_F(CompletionReportTest, EmptyListingStillNamesTheConvertedFile)
 TEST_F(CompletionReportTest, EscapeAtEitherWaitIsJustAKey)
 {
     platform.type("\x1b\x1b");
-    showCompletionReport(console, counters, state, panel);
+    showCompletionReport(console, counters, state);
     EXPECT_EQ(platform.keysLeft(), 0u);
     EXPECT_EQ(row(1), "Compilation Report:");
 }
@@ -217,39 +215,34 @@ TEST_F(CompletionReportTest, EscapeAtEitherWaitIsJustAKey)
 TEST_F(CompletionReportTest, WaitsForASecondKeyAfterShowingTheReport)
 {
     platform.type("a");
-    EXPECT_THROW(showCompletionReport(console, counters, state, panel), KeyScriptExhausted);
+    EXPECT_THROW(showCompletionReport(console, counters, state), KeyScriptExhausted);
     ASSERT_EQ(platform.screensAtWaits.size(), 2u);
     EXPECT_EQ(trimmedRow(platform.screensAtWaits[1], 9), "Total Time: 0 seconds.");
 }
 
-TEST_F(CompletionReportTest, ResetsEveryCounterAndTheNotAvailableFlagOnly)
+TEST_F(CompletionReportTest, ResetsEveryCounter)
 {
-    counters = {2624, 8, 16, 16, 624, 1.0f, 2620, 620};
+    counters = {2624, 8, 16, 16, 624};
     finishAfter(3);
     EXPECT_EQ(counters.recordsRead, 0);
     EXPECT_EQ(counters.areasFound, 0);
     EXPECT_EQ(counters.progressTotal, 0);
     EXPECT_EQ(counters.areasDone, 0);
     EXPECT_EQ(counters.recordsConverted, 0);
-    EXPECT_EQ(counters.progressRatio, 0);
-    EXPECT_EQ(counters.shownRecordsRead, 0);
-    EXPECT_EQ(counters.shownRecordsConverted, 0);
-    EXPECT_EQ(panel.notAvailableErased, 0);
-    EXPECT_EQ(panel.percentText, "100%");
 }
 
 TEST_F(CompletionReportTest, NextCyclesFirstBarBlanksNotAvailableAgain)
 {
     finishAfter(3);
     console.clearViewport();
-    ScreenCall noShutdown = [] { FAIL() << "no key was typed"; };
-    updateProgress(console, counters, state, panel, noShutdown);
+    ProgressPanel panel(console, counters, state, [] { FAIL() << "no key was typed"; });
+    panel.update();
     EXPECT_EQ(cellsText(console.screen(), 4, 22, 13), "Not Available");
     counters.progressTotal = 4;
     counters.areasDone = 1;
-    updateProgress(console, counters, state, panel, noShutdown);
+    panel.update();
     EXPECT_EQ(trimmedRow(console.screen(), 4), "0%[" + std::string(12, '\xB2') + std::string(38, ' ') + "]25%");
-    EXPECT_EQ(panel.notAvailableErased, 1);
+    EXPECT_TRUE(panel.notAvailableErased());
 }
 
 } // namespace

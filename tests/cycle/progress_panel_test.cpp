@@ -39,11 +39,11 @@ std::string freshBarRow(int barLength, const std::string& percent)
 struct PanelRig : ConsoleRig {
     ConversionCounters counters;
     CycleState state;
-    ProgressPanel panel;
+    ProgressPanel panel{console, counters, state, showShutdownScreen};
 
     PanelRig() { state.startTime = console.readClock(); }
 
-    void update() { updateProgress(console, counters, state, panel, showShutdownScreen); }
+    void update() { panel.update(); }
     void updateWithAreasDone(float areasDone)
     {
         counters.areasDone = areasDone;
@@ -81,7 +81,7 @@ TEST(ProgressPanelPercentage, IsCutFromTheRatiosTextFormAndSetsTheBar)
         rig.counters.progressTotal = c.progressTotal;
         rig.updateWithAreasDone(c.areasDone);
         SCOPED_TRACE(std::to_string(c.areasDone) + "/" + std::to_string(c.progressTotal));
-        EXPECT_EQ(rig.panel.percentText, c.percent);
+        EXPECT_EQ(rig.panel.percentText(), c.percent);
         EXPECT_EQ(rig.row(4), freshBarRow(c.barLength, c.percent));
     }
 }
@@ -91,11 +91,10 @@ TEST_F(ProgressPanelTest, DrawsAConversionInTheCompilingPassInItsColoursAndLeave
     counters.areasFound = 8;
     counters.progressTotal = 16;
     counters.recordsRead = 1234;
-    counters.shownRecordsRead = 1230; // taken by the update at 1230
     platform.setTime(10, 0, 12, 50);
     updateWithAreasDone(3);
 
-    EXPECT_FLOAT_EQ(counters.progressRatio, 0.1875f);
+    EXPECT_FLOAT_EQ(panel.progressRatio(), 0.1875f);
     EXPECT_EQ(rowText(console.screen(), 1).substr(0, 21), "Compiling...         ");
     EXPECT_EQ(row(2), "Reading record #1230 * Found 8 file areas * Record #0 finished.");
     EXPECT_EQ(colours(2, 1, 63), std::string(16, 'F') + "EEEE" + "DDD" + std::string(6, 'F') + "E" +
@@ -121,7 +120,7 @@ TEST_F(ProgressPanelTest, FirstUpdateOfACycleShowsPreTreatingZerosAndNotAvailabl
     EXPECT_EQ(row(3), "Elapsed Time: 0 seconds.");
     EXPECT_EQ(row(4), freshBarRow(-1, "0%"));
     EXPECT_EQ(colours(4, 22, 13), std::string(13, 'B'));
-    EXPECT_EQ(panel.notAvailableErased, 0);
+    EXPECT_FALSE(panel.notAvailableErased());
 }
 
 TEST_F(ProgressPanelTest, RecordNumbersMoveInStepsOfTen)
@@ -132,8 +131,6 @@ TEST_F(ProgressPanelTest, RecordNumbersMoveInStepsOfTen)
         update();
         const std::int64_t shownRead = count / 10 * 10;
         const std::int64_t shownConverted = (count + 3) / 10 * 10;
-        EXPECT_EQ(counters.shownRecordsRead, shownRead) << count;
-        EXPECT_EQ(counters.shownRecordsConverted, shownConverted) << count;
         EXPECT_EQ(row(2), "Reading record #" + std::to_string(shownRead) + " * Found 0 file areas * Record #" +
                               std::to_string(shownConverted) + " finished.");
     }
@@ -146,13 +143,13 @@ TEST_F(ProgressPanelTest, FifteenAreasShowNothingUntilTheThirdBlockThenBlankNotA
     update();
     for (float done : {1.0f, 2.0f}) {
         updateWithAreasDone(done);
-        EXPECT_EQ(panel.percentText, "0%") << done;
+        EXPECT_EQ(panel.percentText(), "0%") << done;
         EXPECT_EQ(row(4), freshBarRow(-1, "0%")) << done;
     }
     EXPECT_EQ(row(1), "Compiling...");
     updateWithAreasDone(3);
     EXPECT_EQ(row(4), freshBarRow(5, "10%"));
-    EXPECT_EQ(panel.notAvailableErased, 1);
+    EXPECT_TRUE(panel.notAvailableErased());
 }
 
 TEST_F(ProgressPanelTest, ThirtyAreasLeaveARewrittenNotAvailableBesideTheGrowingBar)
@@ -198,7 +195,6 @@ TEST_F(ProgressPanelTest, EscapeGoesToTheShutdownScreenBeforeAnythingIsDrawn)
     platform.type("\x1b");
     EXPECT_THROW(update(), ProgramEnded);
     EXPECT_EQ(shutdownCalls, 1);
-    EXPECT_EQ(counters.shownRecordsRead, 10);
     EXPECT_TRUE(console.screen().cells == before.cells);
 }
 
@@ -254,13 +250,15 @@ TEST_F(ProgressPanelTest, AShorterTimeLeavesTheEndOfTheLongerOne)
 
 TEST_F(ProgressPanelTest, NoTotalKeepsTheRatioAndShowsNotAvailable)
 {
-    counters.progressRatio = 0.5f;
+    counters.progressTotal = 2;
+    updateWithAreasDone(1);
+    counters.progressTotal = 0;
     counters.recordsConverted = 40;
     EXPECT_EQ(failureOf([&] { updateWithAreasDone(5); }), std::nullopt);
-    EXPECT_EQ(counters.progressRatio, 0.5f);
-    EXPECT_EQ(panel.percentText, "0%");
+    EXPECT_EQ(panel.progressRatio(), 0.5f);
+    EXPECT_EQ(panel.percentText(), "0%");
     EXPECT_EQ(row(1), "Compiling...");
-    EXPECT_EQ(row(4), freshBarRow(-1, "0%"));
+    EXPECT_EQ(row(4), "0%[" + repeated(18, barCell) + "Not Available" + std::string(19, ' ') + "]0%%");
 }
 
 // An update that passes over unchanged rows must leave the screen exactly as
@@ -292,7 +290,8 @@ TEST(ProgressPanelSkippedDrawing, LeavesTheScreenAsAFullDrawingWould)
             if (step % 70 == 33)
                 foreignWrites[step / 70 % 3](rig->console);
         }
-        drawing.panel.memo.drawnFrame.reset();
+        // A write that changes nothing, so that the panel draws in full.
+        drawing.console.placeCursor(std::nullopt, std::nullopt);
         skipping.update();
         drawing.update();
         SCOPED_TRACE(step);
@@ -300,7 +299,7 @@ TEST(ProgressPanelSkippedDrawing, LeavesTheScreenAsAFullDrawingWould)
         ASSERT_EQ(skipping.console.cursorRow(), drawing.console.cursorRow());
         ASSERT_EQ(skipping.console.cursorColumn(), drawing.console.cursorColumn());
         ASSERT_EQ(skipping.console.attribute(), drawing.console.attribute());
-        ASSERT_EQ(skipping.panel.notAvailableErased, drawing.panel.notAvailableErased);
+        ASSERT_EQ(skipping.panel.notAvailableErased(), drawing.panel.notAvailableErased());
     }
 }
 

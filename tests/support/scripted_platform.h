@@ -37,13 +37,19 @@ public:
     // its files on the way out.
     std::function<void()> beforeLeaving = [] {};
 
+    // Whether updateDue says yes at its n-th ask, counted from 1: at every
+    // ask when not set, as if the panel were drawn for every line.
+    std::function<bool(long ask)> dueAtAsk;
+
     int bellCount() const { return bells_; }
     int pollCount() const { return polls_; }
+    long updateAsks() const { return updateAsks_; }
     std::size_t keysLeft() const { return script_.size(); }
     const TimeOfDay& time() const { return time_; }
 
     Text pollKey(const Screen& screen) override;
     Text waitForKey(const Screen& screen) override;
+    bool updateDue() override { return !dueAtAsk || dueAtAsk(++updateAsks_); }
     TimeOfDay timeOfDay() override { return time_; }
     void soundBell() override { ++bells_; }
     [[noreturn]] void endProgram(const Screen& screen, int status) override;
@@ -56,5 +62,6 @@ private:
     std::deque<ScriptedKey> script_;
     TimeOfDay time_{};
     long polls_ = 0;
+    long updateAsks_ = 0;
     int bells_ = 0;
 };

@@ -6,12 +6,13 @@
 
 namespace {
 
-// Every special byte at every place of runs long enough for whole blocks and
-// a tail, alone and behind another special byte further on.
+// Every special byte at every place of runs long enough for whole steps of
+// four blocks, single blocks and a tail, alone and behind another special
+// byte further on.
 TEST(LineFormatScan, FindsTheFirstSpecialByteAtEveryPlace)
 {
     for (char special : {'\r', '\n', '\0', '\x1a'}) {
-        for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t length = 0; length <= 140; ++length) {
             for (std::size_t place = 0; place <= length; ++place) {
                 std::string bytes(length, 'a');
                 if (place < length)

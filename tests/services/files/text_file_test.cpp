@@ -214,6 +214,37 @@ TEST_F(TextFileTest, LinesAreReadByTheCarriageReturnLineFeedAndEndMarkRules)
     }
 }
 
+// The search over the buffer answers as a search of each line would: parts
+// in the middle, at the start and end of lines, across line ends and buffer
+// loads, in lines collected across loads, and a part that never occurs.
+TEST_F(TextFileTest, LinesHoldAPartAsASearchOfEachLineFinds)
+{
+    std::string bytes;
+    for (int line = 0; line < 120; ++line) {
+        std::string text(static_cast<std::size_t>(line * 7 % 23), 'x');
+        if (line % 5 == 0)
+            text.insert(text.size() / 2, "Area");
+        if (line % 7 == 0)
+            text += "Ar";
+        if (line % 11 == 0)
+            text = "ea" + text;
+        bytes += text + (line % 13 == 0 ? "\n" : "") + "\r\n";
+    }
+    dir.write("PARTS.TXT", bytes);
+    for (const std::size_t bufferSize : std::initializer_list<std::size_t>{1, 2, 5, 16, 64, 1000, fileBufferSize}) {
+        for (const std::string_view part : {"Area", "ea", "x", "Q"}) {
+            int descriptor = ::open("PARTS.TXT", O_RDONLY);
+            LineReader reader(descriptor, bufferSize);
+            for (int line = 0; !reader.atEnd(); ++line) {
+                const std::string_view text = reader.readLine();
+                ASSERT_EQ(reader.lineHolds(text, part), text.find(part) != std::string_view::npos)
+                    << bufferSize << " " << part << " line " << line;
+            }
+            ::close(descriptor);
+        }
+    }
+}
+
 TEST_F(TextFileTest, TheReadFormDoesNotDependOnTheBufferSize)
 {
     for (std::size_t bufferSize : {1, 2, 3, 5}) {
@@ -237,13 +268,17 @@ TEST_F(TextFileTest, TheWrittenFormDoesNotDependOnTheBufferSize)
     for (const std::string& line : lines)
         expected += line + "\r\n";
     for (std::size_t bufferSize : {1, 2, 3, 5, 8, 64}) {
-        int descriptor = ::open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        LineWriter writer(descriptor, bufferSize);
-        for (const std::string& line : lines)
-            EXPECT_EQ(writer.writeLine(line), 0);
-        EXPECT_EQ(writer.writeWaiting(), 0);
-        ::close(descriptor);
-        EXPECT_EQ(dir.read("OUT.TXT"), expected) << bufferSize;
+        for (bool inTwoParts : {false, true}) {
+            int descriptor = ::open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            LineWriter writer(descriptor, bufferSize);
+            for (const std::string_view line : lines) {
+                const std::size_t half = inTwoParts ? line.size() / 2 : line.size();
+                EXPECT_EQ(writer.writeLine({line.substr(0, half), line.substr(half)}), 0);
+            }
+            EXPECT_EQ(writer.writeWaiting(), 0);
+            ::close(descriptor);
+            EXPECT_EQ(dir.read("OUT.TXT"), expected) << bufferSize << inTwoParts;
+        }
     }
 }
 

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <concepts>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+// What follows a running conversion: told of every line before it is read and
+// of every area counted or done, cheaply enough to run for each line. Only
+// every so many lines does it hear of them, at a check it paces itself.
+class PacedProgress {
+public:
+    virtual ~PacedProgress() = default;
+
+    // Before each line a pass reads, once the pass has counted it.
+    void beforeLine()
+    {
+        if (--linesLeft_ == 0)
+            linesLeft_ = linesGiven_ = check(linesGiven_);
+    }
+
+    // Before a pass adds 1 to areasFound or to areasDone.
+    virtual void beforeAreaFound() {}
+    virtual void beforeAreaDone() {}
+
+protected:
+    // Called once `lines` lines have passed since the last check; returns how
+    // many lines may pass before the next one, at least 1.
+    virtual int check(int lines) = 0;
+
+    // Lines that have passed since the last check, and a fresh count from
+    // here for the next one.
+    int linesSinceCheck() const { return linesGiven_ - linesLeft_; }
+    void restartLineCount() { linesGiven_ = linesLeft_; }
+
+private:
+    int linesLeft_ = 1;
+    int linesGiven_ = 1;
+};
+
+// The progress a pass is handed: a paced display, or one callable run before
+// every line (what a caller without a display passes, if anything).
+class ProgressHook {
+public:
+    ProgressHook(PacedProgress& progress) : progress_(&progress) {}
+
+    template <typename Update>
+        requires std::invocable<Update&> && (!std::derived_from<std::remove_cvref_t<Update>, PacedProgress>) &&
+                 (!std::same_as<std::remove_cvref_t<Update>, ProgressHook>)
+    ProgressHook(Update&& update)
+        : owned_(std::make_shared<EveryLine<std::remove_cvref_t<Update>>>(std::forward<Update>(update))),
+          progress_(owned_.get())
+    {
+    }
+
+    void beforeLine() { progress_->beforeLine(); }
+    void beforeAreaFound() { progress_->beforeAreaFound(); }
+    void beforeAreaDone() { progress_->beforeAreaDone(); }
+
+private:
+    template <typename Update>
+    class EveryLine final : public PacedProgress {
+    public:
+        explicit EveryLine(Update update) : update_(std::move(update)) {}
+
+    protected:
+        int check(int) override
+        {
+            update_();
+            return 1;
+        }
+
+    private:
+        Update update_;
+    };
+
+    std::shared_ptr<PacedProgress> owned_;
+    PacedProgress* progress_;
+};
