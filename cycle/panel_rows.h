@@ -9,9 +9,10 @@
 #include "services/text/text.h"
 
 // The four rows of the progress panel. Each is written from column 1 of the
-// cursor's row up to its line end and sets the colour of every piece but the
-// first of rows 1 and 2, which go out in the colour in force. Nothing is
-// blanked first: a shorter text leaves the end of a longer one standing.
+// cursor's row up to its line end, and sets the colour of every piece it
+// writes except the first piece of rows 1 and 2, which goes out in the colour
+// in force. Nothing is blanked first: a shorter text leaves the end of a
+// longer one standing.
 
 // The texts of the three counts of row 2, without leading blanks: records
 // read, areas found, records converted.
