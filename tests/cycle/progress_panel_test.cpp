@@ -261,6 +261,30 @@ TEST_F(ProgressPanelTest, NoTotalKeepsTheRatioAndShowsNotAvailable)
     EXPECT_EQ(row(4), "0%[" + repeated(18, barCell) + "Not Available" + std::string(19, ' ') + "]0%%");
 }
 
+// The panel may leave rows as they stand only while nothing else has written
+// over them: after another write it draws every row again, even when nothing
+// it shows has changed.
+TEST_F(ProgressPanelTest, DrawsEveryRowAgainAfterAnotherWriteThoughNothingChanged)
+{
+    counters.recordsRead = 20;
+    update();
+    const Screen drawn = console.screen();
+    const std::function<void(Console&)> otherWrites[] = {
+        [](Console& other) {
+            other.placeCursor(2, 5);
+            other.writeText("XX");
+        },
+        [](Console& other) { other.clearViewport(); },
+    };
+    for (const auto& write : otherWrites) {
+        write(console);
+        update();
+        EXPECT_TRUE(console.screen().cells == drawn.cells) << row(2);
+        EXPECT_EQ(console.cursorRow(), 5);
+        EXPECT_EQ(console.cursorColumn(), 1);
+    }
+}
+
 // An update that passes over unchanged rows must leave the screen exactly as
 // a full drawing would, also when something else wrote to the console in
 // between and when the rows move.
