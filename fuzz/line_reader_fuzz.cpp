@@ -20,31 +20,30 @@
 
 namespace {
 
-// Mostly small buffers, where the boundaries are; sometimes large ones.
-std::size_t bufferSizeFrom(std::uint8_t choice)
+// How the file is read.
+struct Reading {
+    std::size_t bufferSize;
+    int copies; // of the body, one after the other
+    bool endTestedBeforeEachLine;
+};
+
+// Mostly small buffers, where the boundaries are, sometimes large ones; the
+// body up to four times. With the second byte's top bits set, the body 330
+// times, so that a line of a hundred bytes goes past the longest text; such
+// runs take buffers of 512 bytes or more to stay quick.
+Reading readingFrom(FuzzInput& input)
 {
     constexpr std::uint8_t firstLarge = 0xF0;
-    return choice < firstLarge ? 1 + choice % 48 : (choice - firstLarge + 1) * std::size_t{4096};
-}
-
-// Mostly the body up to four times; with the top bits set, often enough that
-// a line of a hundred bytes goes past the longest text.
-bool longLinesFrom(std::uint8_t choice)
-{
-    return (choice & 0xF0) == 0xF0;
-}
-
-int copiesFrom(std::uint8_t choice)
-{
-    return longLinesFrom(choice) ? 330 : 1 + (choice & 0x03);
-}
-
-// Long lines are read through buffers of 512 bytes or more, so that the
-// run stays quick: their limit is checked the same way at every size.
-std::size_t bufferSizeFor(std::size_t chosen, std::uint8_t asking)
-{
     constexpr std::size_t smallestForLongLines = 512;
-    return longLinesFrom(asking) ? std::max(chosen, smallestForLongLines) : chosen;
+    const std::uint8_t size = input.byte();
+    const std::uint8_t asking = input.byte();
+    Reading reading{size < firstLarge ? 1 + size % 48 : (size - firstLarge + 1) * std::size_t{4096},
+                    1 + (asking & 0x03), (asking & 0x04) != 0};
+    if ((asking & 0xF0) == 0xF0) {
+        reading.copies = 330;
+        reading.bufferSize = std::max(reading.bufferSize, smallestForLongLines);
+    }
+    return reading;
 }
 
 // A file in memory holding exactly the bytes, read from its start.
@@ -64,18 +63,15 @@ int fileHolding(const std::string& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput input(data, size);
-    const std::size_t chosenSize = bufferSizeFrom(input.byte());
-    const std::uint8_t asking = input.byte();
-    const std::size_t bufferSize = bufferSizeFor(chosenSize, asking);
-    const bool testEndBeforeEachLine = (asking & 0x04) != 0;
+    const Reading reading = readingFrom(input);
     std::string body;
-    for (int copy = copiesFrom(asking); copy > 0; --copy)
+    for (int copy = 0; copy < reading.copies; ++copy)
         body += input.rest();
 
-    LineReader reader(fileHolding(body), bufferSize);
+    LineReader reader(fileHolding(body), reading.bufferSize);
     std::size_t lineNumber = 0;
     for (const std::string& expected : linesOf(body)) {
-        if (testEndBeforeEachLine) {
+        if (reading.endTestedBeforeEachLine) {
             require(!reader.atEnd(), "atEnd is false while a line is left");
             if (lineNumber++ % 3 == 0)
                 require(!reader.atEnd(), "atEnd consumes nothing");

@@ -5,7 +5,8 @@
 // characters; the intermediate file frames each header between rule lines
 // behind the area flag, and the converted listing keeps rule lines, drops the
 // flag and rewrites each record as its name field without blanks, one blank
-// and its description without leading blanks.
+// and its description without leading blanks. An earlier converted listing
+// stands beside the listing and is replaced.
 //
 // Input: four bytes for dotColumn, nameColumn, descriptionColumn and
 // markerLength, a byte for the marker's length, the marker, then the listing.
@@ -22,13 +23,14 @@
 #include "conversion/listing_conversion.h"
 #include "fuzz_input.h"
 #include "line_format_model.h"
-#include "support/failure_code.h"
 #include "scratch_directory.h"
+#include "support/failure_code.h"
 
 namespace {
 
 const std::string listingName = "FILES.LST";
 const std::string convertedName = "FILES.BBS";
+const std::string earlierConversion = "AN EARLIER CONVERSION\r\n";
 const std::string ruleLine(80, static_cast<char>(205));
 constexpr char areaFlag = static_cast<char>(251);
 constexpr int nameFieldLength = 12;
@@ -53,14 +55,13 @@ ListingType typeFrom(FuzzInput& input)
     return type;
 }
 
-// A failure the passes give, as the model meets it.
-struct Failed {
-    ErrorCode code;
-};
+// Every failure the rules give here is a cut or a join out of range, or a
+// line too long to read: code 5.
+struct OutOfRange {};
 
 [[noreturn]] void fail()
 {
-    throw Failed{ErrorCode::illegalFunctionCall};
+    throw OutOfRange{};
 }
 
 // The text from a 1-based position for at most count characters, by the
@@ -180,13 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string listing(input.rest());
     directory.removeFiles();
     directory.write(listingName, listing);
+    directory.write(convertedName, earlierConversion);
 
     std::optional<Conversion> expected;
     std::optional<ErrorCode> expectedFailure;
     try {
         expected = expectedConversion(listing, type);
-    } catch (const Failed& failed) {
-        expectedFailure = failed.code;
+    } catch (const OutOfRange&) {
+        expectedFailure = ErrorCode::illegalFunctionCall;
     }
 
     TextFile files;
@@ -201,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(directory.read(listingName) == listing, "the listing is never changed");
     if (failure)
         return 0;
-    require(directory.read(convertedName) == expected->converted, "the converted listing is as the rules make it");
+    require(directory.read(convertedName) == expected->converted,
+            "the converted listing replaces the earlier one and is as the rules make it");
     require(sameCounts(counters, expected->counters), "the counters count as the rules say");
     require(directory.files() == std::set{listingName, convertedName}, "only the listing and its conversion remain");
     return 0;

@@ -53,7 +53,8 @@ std::vector<Text> decodedKeys(FuzzInput& input, bool utf8, bool taught)
         decoder.feed(input.take(length), now);
         collect();
         if (std::optional<milliseconds> deadline = decoder.deadline()) {
-            require(*deadline > now && *deadline <= now + KeyDecoder::escapeTimeout, "a sequence waits for its timeout");
+            require(*deadline > now && *deadline <= now + KeyDecoder::escapeTimeout,
+                    "a sequence waits for its timeout");
             decoder.expire(now);
             collect();
         }

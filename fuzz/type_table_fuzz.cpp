@@ -13,10 +13,10 @@
 #include "conversion/type_table_loader.h"
 #include "fuzz_input.h"
 #include "line_format_model.h"
+#include "scratch_directory.h"
 #include "services/text/number_parse.h"
 #include "services/text/rounding.h"
 #include "support/failure_code.h"
-#include "scratch_directory.h"
 
 namespace {
 
@@ -81,13 +81,13 @@ Load expectedLoad(std::string_view bytes)
     FieldReader reader(linesOf(bytes));
     while (!reader.atEnd()) {
         std::string fields[fieldsPerEntry];
-        for (std::string& field : fields) {
+        for (std::size_t index = 0; index < fieldsPerEntry; ++index) {
             std::optional<std::string> line = reader.field(load.failure);
             if (!line)
                 return load;
-            field = *line;
-            if (&field == &fields[0])
-                load.entries.emplace_back().name = field;
+            fields[index] = *line;
+            if (index == 0) // the entry is begun, and named, once its name is read
+                load.entries.emplace_back().name = *line;
         }
         ListingType& entry = load.entries.back();
         for (const auto& [number, field] : numberFields)
@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(table.typeCount == static_cast<std::int32_t>(expected.entries.size()), "typeCount counts the entries");
         for (std::size_t index = 0; index < expected.entries.size(); ++index)
             require(sameType(table.entries[index], expected.entries[index]), "each entry holds its six fields");
-        require(!failureOf([&] { files.deleteFile(directory.dosName(configurationName)); }), "the load closes the file");
+        require(!failureOf([&] { files.deleteFile(directory.dosName(configurationName)); }),
+                "the load closes the file");
     }
     return 0;
 }
