@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "conversion/listing_conversion.h"
+#include "conversion/listing_dry_run.h"
 #include "fuzz_input.h"
 #include "line_format_model.h"
 #include "scratch_directory.h"
@@ -121,6 +122,7 @@ std::string reformatted(const std::string& line, const ListingType& type)
 struct Conversion {
     std::string converted;
     ConversionCounters counters;
+    std::array<std::int64_t, lineKindCount> kinds{}; // of the listing's lines
 };
 
 // The whole conversion: counters and converted listing, or the failure it
@@ -143,9 +145,13 @@ Conversion expectedConversion(const std::string& listing, const ListingType& typ
         const bool header = type.markerLength != 0 && holdsMarker(line, type);
         if (isRecord(line, type)) {
             intermediate.push_back(line);
+            ++result.kinds[static_cast<std::size_t>(LineKind::fileRecord)];
         } else if (header) {
             intermediate.insert(intermediate.end(), {ruleLine, joined(std::string(1, areaFlag), line), ruleLine});
             counters.areasDone += 1;
+            ++result.kinds[static_cast<std::size_t>(LineKind::areaHeader)];
+        } else {
+            ++result.kinds[static_cast<std::size_t>(LineKind::dropped)];
         }
     }
     std::vector<std::string> converted;
@@ -191,18 +197,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expectedFailure = ErrorCode::illegalFunctionCall;
     }
 
+    const std::string listingPath = directory.dosName(listingName);
     TextFile files;
+    const ListingDryRun dryRun = dryRunListing(files, listingPath, type, 0);
     ConversionCounters counters;
     const std::optional<ErrorCode> failure = failureOf([&] {
-        const std::string listingPath = directory.dosName(listingName);
         ConversionFiles opened = openConversionFiles(files, listingPath);
         runPasses(type, counters, files, opened, listingPath, [] {});
     });
     files.closeAllFiles();
     require(failure == expectedFailure, "the passes fail as the rules say, or not at all");
     require(directory.read(listingName) == listing, "the listing is never changed");
+    require(!dryRun.failure || dryRun.failure->code == ErrorCode::illegalFunctionCall,
+            "the dry run fails only as the passes do");
     if (failure)
         return 0;
+    // A record that begins with the area flag can make the dry run fail where
+    // the conversion does not (see the disabled dry-run test).
+    if (!dryRun.failure)
+        require(dryRun.counts == expected->kinds, "the dry run counts each kind of line as the rules say");
     require(directory.read(convertedName) == expected->converted,
             "the converted listing replaces the earlier one and is as the rules make it");
     require(sameCounts(counters, expected->counters), "the counters count as the rules say");
