@@ -6,7 +6,8 @@
 // behind the area flag, and the converted listing keeps rule lines, drops the
 // flag and rewrites each record as its name field without blanks, one blank
 // and its description without leading blanks. An earlier converted listing
-// stands beside the listing and is replaced.
+// stands beside the listing: it is replaced by a complete conversion and kept
+// whole by a failed one.
 //
 // Input: four bytes for dotColumn, nameColumn, descriptionColumn and
 // markerLength, a byte for the marker's length, the marker, then the listing.
@@ -210,8 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(directory.read(listingName) == listing, "the listing is never changed");
     require(!dryRun.failure || dryRun.failure->code == ErrorCode::illegalFunctionCall,
             "the dry run fails only as the passes do");
-    if (failure)
+    if (failure) {
+        require(directory.read(convertedName) == earlierConversion, "a failed conversion keeps the earlier one");
+        require(directory.files() == std::set{listingName, convertedName}, "a failed conversion leaves no scratch file");
         return 0;
+    }
     // A record that begins with the area flag can make the dry run fail where
     // the conversion does not (see the disabled dry-run test).
     if (!dryRun.failure)
