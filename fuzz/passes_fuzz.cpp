@@ -213,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the dry run fails only as the passes do");
     if (failure) {
         require(directory.read(convertedName) == earlierConversion, "a failed conversion keeps the earlier one");
-        require(directory.files() == std::set{listingName, convertedName}, "a failed conversion leaves no scratch file");
+        require(directory.files() == std::set{listingName, convertedName},
+                "a failed conversion leaves no scratch file");
         return 0;
     }
     // A record that begins with the area flag can make the dry run fail where
