@@ -4,10 +4,15 @@ target_compile_options(zorlx_build_flags INTERFACE -Wall -Wextra -Wpedantic)
 if(ZORLX_WARNINGS_AS_ERRORS)
   target_compile_options(zorlx_build_flags INTERFACE -Werror)
 endif()
-if(ZORLX_SANITIZE)
+if(ZORLX_SANITIZE OR ZORLX_FUZZ)
   target_compile_options(zorlx_build_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(zorlx_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+if(ZORLX_FUZZ)
+  # Coverage for the fuzzer to steer by, in every layer; the fuzz targets link
+  # libFuzzer itself.
+  target_compile_options(zorlx_build_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 if(ZORLX_PORTABLE_BYTE_BLOCKS)
   target_compile_definitions(zorlx_build_flags INTERFACE ZORLX_PORTABLE_BYTE_BLOCKS)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "conversion/listing_conversion.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
@@ -88,6 +89,31 @@ TEST(ListingDryRunTest, StopsWhereTheConversionWouldFail)
         EXPECT_EQ(run.failure->code, c.code) << c.description;
         EXPECT_EQ(run.failure->line, c.line) << c.description;
         EXPECT_EQ(run.failure->whileReading, c.whileReading) << c.description;
+    }
+}
+
+// A listing line that begins with the area flag and is a file record comes
+// back from the intermediate file as an area-flag line: the conversion writes
+// it without the flag and never reformats it, so a bad name column does not
+// stop it. Found by the passes fuzz target; disabled until the dry run reads
+// such a line as the conversion does.
+TEST(ListingDryRunTest, DISABLED_ARecordBeginningWithTheAreaFlagBecomesWhatTheConversionWrites)
+{
+    const std::string flaggedRecord = flagByte + "FLAGGED.TXT  flagged";
+    for (const std::int16_t nameColumn : {1, 0}) {
+        const ListingType type{"Flag first", 9, nameColumn, 14, 0, ""};
+        TempDir dir;
+        dir.write("FILES.LST", crlfLines({flaggedRecord}));
+        TextFile files;
+        const ListingDryRun run = dryRunListing(files, "FILES.LST", type, 1);
+        ConversionCounters counters;
+        ConversionFiles opened = openConversionFiles(files, "FILES.LST");
+        runPasses(type, counters, files, opened, "FILES.LST", [] {});
+        const std::string converted = dir.read("FILES.BBS");
+        ASSERT_FALSE(run.failure) << "name column " << nameColumn;
+        const auto& records = run.examples[static_cast<std::size_t>(LineKind::fileRecord)];
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(crlfLines({records[0].becomes}), converted) << "name column " << nameColumn;
     }
 }
 
