@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "services/text/text.h"
 
 // The marks of the intermediate file, shared by the pass that writes it and
@@ -11,3 +13,11 @@ const Text& ruleLine();
 
 // The one character of code 251.
 const Text& areaFlag();
+
+// What a line read back from the intermediate file is, by the first test that
+// holds: a rule line (it starts with one), an area header (it starts with the
+// flag) or a file record. A file record of the listing that starts with a
+// rule line or the flag is read back as one.
+enum class IntermediateLine { rule, areaHeader, fileRecord };
+
+IntermediateLine intermediateLineKind(std::string_view line);

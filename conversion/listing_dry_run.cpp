@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "conversion/intermediate_lines.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_passes.h"
 #include "conversion/reformat_pass.h"
+#include "services/text/text_rules.h"
 
 namespace {
 
@@ -30,15 +32,31 @@ void noteLineEnds(std::string_view line, ListingDryRun& run)
     }
 }
 
+// What a file record becomes in the converted listing, once the intermediate
+// file has carried it: worked out for every record, so that a bad name or
+// description column fails on the first, as it does in the conversion.
+std::string_view convertedRecord(std::string_view line, const ListingType& type, Text& recordLine)
+{
+    switch (intermediateLineKind(line)) {
+    case IntermediateLine::rule:
+        return line;
+    case IntermediateLine::areaHeader:
+        return line.substr(1);
+    case IntermediateLine::fileRecord:
+        break;
+    }
+    return reformattedRecord(line, type, recordLine);
+}
+
 void noteLine(std::string_view line, const ListingType& type, std::size_t examplesPerKind, ListingDryRun& run,
               Text& recordLine)
 {
     const LineKind kind = kindOf(line, type);
     const auto index = static_cast<std::size_t>(kind);
     ++run.counts[index];
-    // Reformatted for every record: a bad name or description column fails
-    // on the first, as it does in the conversion.
-    const std::string_view becomes = kind == LineKind::fileRecord ? reformattedRecord(line, type, recordLine) : "";
+    if (kind == LineKind::areaHeader)
+        checkJoinedLength({areaFlag(), line}); // as the extraction pass writes it
+    const std::string_view becomes = kind == LineKind::fileRecord ? convertedRecord(line, type, recordLine) : "";
     if (run.examples[index].size() < examplesPerKind)
         run.examples[index].push_back({run.lines, Text(line), Text(becomes)});
 }

@@ -25,15 +25,18 @@ void writeReformattedRecord(std::string_view line, const ListingType& type, Text
 void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters,
                  TextFile::Writer& output, ProgressHook& progress)
 {
-    const int length = static_cast<int>(line.size());
-    if (leftPart(line, static_cast<int>(ruleLine().size())) == ruleLine()) {
+    switch (intermediateLineKind(line)) {
+    case IntermediateLine::rule:
         output.writeLine(line);
-    } else if (leftPart(line, 1) == areaFlag()) {
-        output.writeLine(rightPart(line, length - 1));
+        break;
+    case IntermediateLine::areaHeader:
+        output.writeLine(rightPart(line, static_cast<int>(line.size()) - 1));
         progress.beforeAreaDone();
         counters.areasDone += 1;
-    } else {
+        break;
+    case IntermediateLine::fileRecord:
         writeReformattedRecord(line, type, output);
+        break;
     }
 }
 

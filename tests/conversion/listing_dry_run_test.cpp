@@ -75,6 +75,8 @@ TEST(ListingDryRunTest, StopsWhereTheConversionWouldFail)
          false},
         {"a line over 32,767 bytes", "FILES.LST", standardType(), listing + std::string(40'000, 'x'),
          ErrorCode::illegalFunctionCall, 5, true},
+        {"an area header that the area flag makes too long", "FILES.LST", standardType(),
+         crlfLines({"File Area" + std::string(32'758, 'x')}), ErrorCode::illegalFunctionCall, 1, false},
         {"a listing named like the converted listing", "FILES.BBS", standardType(), listing,
          ErrorCode::fileAlreadyExists, 0, false},
         {"a listing named like the intermediate file", "FILES.TMP", standardType(), listing, ErrorCode::fileAlreadyOpen,
@@ -95,9 +97,8 @@ TEST(ListingDryRunTest, StopsWhereTheConversionWouldFail)
 // A listing line that begins with the area flag and is a file record comes
 // back from the intermediate file as an area-flag line: the conversion writes
 // it without the flag and never reformats it, so a bad name column does not
-// stop it. Found by the passes fuzz target; disabled until the dry run reads
-// such a line as the conversion does.
-TEST(ListingDryRunTest, DISABLED_ARecordBeginningWithTheAreaFlagBecomesWhatTheConversionWrites)
+// stop it. Found by the passes fuzz target.
+TEST(ListingDryRunTest, ARecordBeginningWithTheAreaFlagBecomesWhatTheConversionWrites)
 {
     const std::string flaggedRecord = flagByte + "FLAGGED.TXT  flagged";
     for (const std::int16_t nameColumn : {1, 0}) {
