@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # How the program takes and gives back its terminal: refusal of a terminal
 # it cannot use, the normal end, Ctrl-C, SIGTERM, SIGHUP, the other signals
-# that end a program and a crash during a wait (files closed, terminal modes
-# restored, screen left in place, the prompt below it), Ctrl-Z
-# with a redraw on resume, and resizing.
+# that end a program, a crash and a fault no failure code covers during a
+# wait (files closed, terminal modes restored, screen left in place, the
+# prompt below it), Ctrl-Z with a redraw on resume, and resizing.
 set -euo pipefail
 export LANG=C.UTF-8
 source "$(dirname "$0")/terminal_checks.sh"
@@ -15,12 +15,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Run the probe's wait in a shell that notes the terminal modes before and
-# after it, and hands on its exit status.
+# Run the probe's wait (or another mode that waits with OUT.TXT open) in a
+# shell that notes the terminal modes before and after it, and hands on its
+# exit status; standard error goes to err.
 start_wait() {
-  rm -f "$work/before" "$work/after" "$work/OUT.TXT"
+  local mode=${1:-wait}
+  rm -f "$work/before" "$work/after" "$work/OUT.TXT" "$work/err"
   tmux_session_start -y 30 -d "$work" -- bash -c \
-    'ulimit -c 0; stty -g >before; "$0" wait OUT.TXT; status=$?; stty -g >after; exit $status' "$probe"
+    'ulimit -c 0; stty -g >before; "$0" "$1" OUT.TXT 2>err; status=$?; stty -g >after; exit $status' "$probe" "$mode"
   tmux_session_wait_for "waiting"
 }
 
@@ -100,6 +102,19 @@ check_signal_end() {
     expect_row 2 "$TMUX_SESSION_PROMPT"
   fi
   [ "$(pane_format '#{alternate_on}')" == 0 ] || fail "left on the alternate screen"
+}
+
+# A fault no failure code covers (an exception such as running out of memory)
+# leaves the way a signal does, and says why in one line.
+check_abandon() {
+  current_check="abandon"
+  start_wait abandon
+  tmux_session_keys Enter
+  expect_status 1
+  expect_modes_restored
+  expect_file_closed
+  [ "$(cat "$work/err")" == "zorlx: out of memory" ] || fail "standard error: $(cat "$work/err")"
+  tmux_session_kill
 }
 
 check_suspend_and_resume() {
@@ -194,6 +209,7 @@ for signal in QUIT USR1 ALRM RTMIN; do
 done
 check_signal_end SEGV 139
 tmux_session_kill
+check_abandon
 check_suspend_and_resume
 check_resizing
 echo "terminal exit checks passed"
