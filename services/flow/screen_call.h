@@ -2,6 +2,6 @@
 
 #include <functional>
 
-// What a step calls back into the screens with, such as the shutdown screen
-// on ESC, which never returns; the main cycle ties them together.
+// A call back into the screens that the main cycle hands to a step which must
+// not know them: the shutdown screen, called on ESC, which never returns.
 using ScreenCall = std::function<void()>;
