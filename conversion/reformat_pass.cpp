@@ -19,17 +19,22 @@ void writeReformattedRecord(std::string_view line, const ListingType& type, Text
     output.writeLine({name, nameSeparator, description});
 }
 
+// The marks of the intermediate file, looked up once per pass.
+struct IntermediateMarks {
+    std::string_view rule = ruleLine();
+    std::string_view flag = areaFlag();
+};
+
 // Write the converted form of one intermediate-file line: rule lines as they
 // are, area headers without their flag, file records reformatted. The first
 // test that holds decides.
-void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters,
-                 TextFile::Writer& output, ProgressHook& progress)
+void convertLine(std::string_view line, const ListingType& type, const IntermediateMarks& marks,
+                 ConversionCounters& counters, TextFile::Writer& output, ProgressHook& progress)
 {
-    const int length = static_cast<int>(line.size());
-    if (leftPart(line, static_cast<int>(ruleLine().size())) == ruleLine()) {
+    if (line.starts_with(marks.rule)) {
         output.writeLine(line);
-    } else if (leftPart(line, 1) == areaFlag()) {
-        output.writeLine(rightPart(line, length - 1));
+    } else if (line.starts_with(marks.flag)) {
+        output.writeLine(line.substr(marks.flag.size()));
         progress.beforeAreaDone();
         counters.areasDone += 1;
     } else {
@@ -73,11 +78,12 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
     const FileHandle outputFile = files.openForReplacing(names.converted);
     TextFile::Reader input = files.reader(inputFile);
     TextFile::Writer output = files.writer(outputFile);
+    const IntermediateMarks marks;
     while (!input.atEnd()) {
         ++counters.recordsRead;
         ++counters.recordsConverted;
         progress.beforeLine();
-        convertLine(input.readLine(), type, counters, output, progress);
+        convertLine(input.readLine(), type, marks, counters, output, progress);
     }
     files.closeFile(inputFile);
     files.closeFile(outputFile);

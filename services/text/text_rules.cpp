@@ -11,16 +11,15 @@ namespace {
 void requireNonNegative(int count)
 {
     if (count < 0)
-        raiseFailure(ErrorCode::illegalFunctionCall);
-}
-
-std::size_t clampedCount(std::string_view text, int count)
-{
-    requireNonNegative(count);
-    return std::min(text.size(), static_cast<std::size_t>(count));
+        refuseCut();
 }
 
 } // namespace
+
+void refuseCut()
+{
+    raiseFailure(ErrorCode::illegalFunctionCall);
+}
 
 std::string_view trimLeading(std::string_view text)
 {
@@ -55,27 +54,6 @@ Text charText(int code)
     if (code < 0 || code > 255)
         raiseFailure(ErrorCode::illegalFunctionCall);
     return Text(1, static_cast<char>(code));
-}
-
-std::string_view leftPart(std::string_view text, int count)
-{
-    return text.substr(0, clampedCount(text, count));
-}
-
-std::string_view rightPart(std::string_view text, int count)
-{
-    return text.substr(text.size() - clampedCount(text, count));
-}
-
-std::string_view midPart(std::string_view text, int start, int count)
-{
-    if (start < 1)
-        raiseFailure(ErrorCode::illegalFunctionCall);
-    requireNonNegative(count);
-    auto offset = static_cast<std::size_t>(start - 1);
-    if (offset >= text.size())
-        return {};
-    return text.substr(offset, static_cast<std::size_t>(count));
 }
 
 namespace {
@@ -125,15 +103,6 @@ Text joinTexts(std::string_view a, std::string_view b)
     Text joined;
     joinInto(joined, {a, b});
     return joined;
-}
-
-void checkJoinedLength(std::initializer_list<std::string_view> parts)
-{
-    std::size_t length = 0;
-    for (std::string_view part : parts)
-        length += part.size();
-    if (length > maxTextLength)
-        raiseFailure(ErrorCode::illegalFunctionCall);
 }
 
 std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts)
