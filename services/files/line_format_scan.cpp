@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "services/text/byte_block.h"
+
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -17,6 +22,21 @@ bool isLineFormatByte(char byte)
     return byte == '\r' || byte == '\n' || byte == 0 || byte == 26;
 }
 
+// The first line-format byte among the candidates of the block at from (bit
+// i for the byte at from + i), or null; mostly the first is the CR.
+const char* firstLineFormatByteAmong(const char* from, std::uint32_t candidates)
+{
+    for (; candidates != 0; candidates &= candidates - 1)
+        if (const char* place = from + std::countr_zero(candidates); isLineFormatByte(*place))
+            return place;
+    return nullptr;
+}
+
+const char* scanByteByByte(const char* from, const char* to)
+{
+    return std::find_if(from, to, isLineFormatByte);
+}
+
 // One bit per byte of the block that may be a line-format byte.
 std::uint32_t candidatesIn(ByteBlock block)
 {
@@ -24,27 +44,69 @@ std::uint32_t candidatesIn(ByteBlock block)
     return bitsOfMarks(below);
 }
 
-} // namespace
-
 // A block is tested with one comparison; only its candidates are looked at
-// one by one, and mostly the first is the CR. Steps of 64 bytes were tried:
-// with lines of 40 to 80 bytes they cost more than they save.
-const char* nextLineFormatByte(const char* from, const char* to)
+// one by one. The last block ends at to and may overlap the one before it,
+// whose bytes are known to be ordinary. Steps of 64 bytes were tried: with
+// lines of 40 to 80 bytes they cost more than they save.
+const char* scanIn16ByteBlocks(const char* from, const char* to)
 {
-    const auto length = static_cast<std::size_t>(to - from);
-    if (length < byteBlockSize) {
-        while (from != to && !isLineFormatByte(*from))
-            ++from;
-        return from;
-    }
-    // The last block ends at to and may overlap the one before it, whose
-    // bytes are known to be ordinary.
+    if (static_cast<std::size_t>(to - from) < byteBlockSize)
+        return scanByteByByte(from, to);
     const char* const lastBlock = to - byteBlockSize;
     for (;; from = std::min(from + byteBlockSize, lastBlock)) {
-        for (std::uint32_t candidates = candidatesIn(loadBlock(from)); candidates != 0; candidates &= candidates - 1)
-            if (const char* place = from + std::countr_zero(candidates); isLineFormatByte(*place))
-                return place;
+        if (const char* found = firstLineFormatByteAmong(from, candidatesIn(loadBlock(from))))
+            return found;
         if (from == lastBlock)
             return to;
     }
+}
+
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+
+// The same in blocks of 32 bytes, which take most lines of a listing in one
+// or two steps; a run shorter than a block goes by the 16-byte scan.
+__attribute__((target("avx2"))) const char* scanIn32ByteBlocks(const char* from, const char* to)
+{
+    constexpr std::size_t blockSize = 32;
+    if (static_cast<std::size_t>(to - from) < blockSize)
+        return scanIn16ByteBlocks(from, to);
+    const __m256i highestCandidate = _mm256_set1_epi8(candidateLimit - 1);
+    const char* const lastBlock = to - blockSize;
+    for (;; from = std::min(from + blockSize, lastBlock)) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(block, highestCandidate), block);
+        if (const char* found =
+                firstLineFormatByteAmong(from, static_cast<std::uint32_t>(_mm256_movemask_epi8(below))))
+            return found;
+        if (from == lastBlock)
+            return to;
+    }
+}
+
+#endif
+
+std::vector<LineFormatScan> scansOfThisMachine()
+{
+    std::vector<LineFormatScan> scans{scanByteByByte, scanIn16ByteBlocks};
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        scans.push_back(scanIn32ByteBlocks);
+#endif
+    return scans;
+}
+
+const LineFormatScan widestScan = lineFormatScans().back();
+
+} // namespace
+
+std::span<const LineFormatScan> lineFormatScans()
+{
+    static const std::vector<LineFormatScan> scans = scansOfThisMachine();
+    return scans;
+}
+
+const char* nextLineFormatByte(const char* from, const char* to)
+{
+    return widestScan(from, to);
 }
