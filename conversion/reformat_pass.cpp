@@ -65,10 +65,16 @@ Text compactName(std::string_view field)
     return compacted;
 }
 
+// Every byte is copied and only a non-blank one kept: names vary too much for
+// a branch on each byte to be guessed right.
 std::string_view compactNameInto(std::string_view field, char* room)
 {
-    char* const end = std::remove_copy(field.begin(), field.end(), room, ' ');
-    return {room, static_cast<std::size_t>(end - room)};
+    std::size_t kept = 0;
+    for (char byte : field) {
+        room[kept] = byte;
+        kept += byte != ' ' ? 1 : 0;
+    }
+    return {room, kept};
 }
 
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
