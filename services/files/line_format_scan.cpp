@@ -7,10 +7,6 @@
 
 #include "services/text/byte_block.h"
 
-#if defined(ZORLX_SSE2_BYTE_BLOCKS)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 // Every byte the line format gives a rule of its own lies below this, and
@@ -89,8 +85,7 @@ std::vector<LineFormatScan> scansOfThisMachine()
 {
     std::vector<LineFormatScan> scans{scanByteByByte, scanIn16ByteBlocks};
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (machineHasAvx2Blocks())
         scans.push_back(scanIn32ByteBlocks);
 #endif
     return scans;

@@ -9,7 +9,7 @@
 // x86-64 as well, so that its tests run there too.
 #if defined(__SSE2__) && !defined(ZORLX_PORTABLE_BYTE_BLOCKS)
 #define ZORLX_SSE2_BYTE_BLOCKS
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 // Sixteen bytes compared at once in the compiler's vector type, which becomes
@@ -51,5 +51,17 @@ inline std::uint32_t bitsOfMarks(ByteBlock marks)
         bits |= gathered << (8 * half);
     }
     return bits;
+#endif
+}
+
+// Whether the searches may take their versions in 32-byte blocks, built for
+// AVX2 beside the portable code and chosen when the machine has it.
+inline bool machineHasAvx2Blocks()
+{
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
 #endif
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "services/flow/error_code.h"
 #include "services/text/byte_block.h"
@@ -65,11 +66,88 @@ std::uint32_t candidateStarts(const char* start, std::size_t last, char first, c
     return bitsOfMarks(bytesEqualTo(loadBlock(start), first) & bytesEqualTo(loadBlock(start + last), final));
 }
 
-} // namespace
+// The first of the candidate places (bit i for start + i) where the whole part
+// begins, or null.
+const char* partAmong(const char* start, std::uint32_t candidates, std::string_view part)
+{
+    for (; candidates != 0; candidates &= candidates - 1)
+        if (const char* place = start + std::countr_zero(candidates);
+            std::memcmp(place, part.data(), part.size()) == 0)
+            return place;
+    return nullptr;
+}
+
+std::size_t findTextAtEveryPlace(std::string_view text, std::string_view part)
+{
+    return text.find(part);
+}
 
 // A block of places where the part may start is tested at once on its first
 // and last characters; only the few places where both match are compared in
 // full. The last block ends at the last place and may overlap the one before.
+std::size_t findTextIn16ByteBlocks(std::string_view text, std::string_view part)
+{
+    if (part.empty() || part.size() > text.size())
+        return text.find(part);
+    const std::size_t last = part.size() - 1;
+    const std::size_t places = text.size() - last;
+    if (places < byteBlockSize)
+        return text.find(part);
+    const char* const lastBlock = text.data() + places - byteBlockSize;
+    for (const char* start = text.data();; start = std::min(start + byteBlockSize, lastBlock)) {
+        if (const char* found = partAmong(start, candidateStarts(start, last, part.front(), part.back()), part))
+            return static_cast<std::size_t>(found - text.data());
+        if (start == lastBlock)
+            return std::string_view::npos;
+    }
+}
+
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+
+// The same in blocks of 32 places; fewer places go by the 16-byte search.
+__attribute__((target("avx2"))) std::size_t findTextIn32ByteBlocks(std::string_view text, std::string_view part)
+{
+    constexpr std::size_t blockSize = 32;
+    if (part.empty() || part.size() > text.size() || text.size() - part.size() + 1 < blockSize)
+        return findTextIn16ByteBlocks(text, part);
+    const std::size_t last = part.size() - 1;
+    const __m256i first = _mm256_set1_epi8(part.front());
+    const __m256i final = _mm256_set1_epi8(part.back());
+    const char* const lastBlock = text.data() + text.size() - last - blockSize;
+    for (const char* start = text.data();; start = std::min(start + blockSize, lastBlock)) {
+        const __m256i starts = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start)), first);
+        const __m256i ends =
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + last)), final);
+        const auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(starts, ends)));
+        if (const char* found = partAmong(start, candidates, part))
+            return static_cast<std::size_t>(found - text.data());
+        if (start == lastBlock)
+            return std::string_view::npos;
+    }
+}
+
+#endif
+
+std::vector<TextFind> findsOfThisMachine()
+{
+    std::vector<TextFind> finds{findTextAtEveryPlace, findTextIn16ByteBlocks};
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+    if (machineHasAvx2Blocks())
+        finds.push_back(findTextIn32ByteBlocks);
+#endif
+    return finds;
+}
+
+const TextFind widestFind = textFinds().back();
+
+} // namespace
+
+std::span<const TextFind> textFinds()
+{
+    static const std::vector<TextFind> finds = findsOfThisMachine();
+    return finds;
+}
+
 bool holdsText(std::string_view text, std::string_view part)
 {
     return findText(text, part) != std::string_view::npos;
@@ -77,25 +155,7 @@ bool holdsText(std::string_view text, std::string_view part)
 
 std::size_t findText(std::string_view text, std::string_view part)
 {
-    if (part.empty())
-        return 0;
-    if (part.size() > text.size())
-        return std::string_view::npos;
-    const std::size_t last = part.size() - 1;
-    const std::size_t places = text.size() - last;
-    if (places < byteBlockSize)
-        return text.find(part);
-    const char* const lastBlock = text.data() + places - byteBlockSize;
-    for (const char* start = text.data();; start = std::min(start + byteBlockSize, lastBlock)) {
-        for (std::uint32_t found = candidateStarts(start, last, part.front(), part.back()); found != 0;
-             found &= found - 1) {
-            const char* const place = start + std::countr_zero(found);
-            if (std::memcmp(place, part.data(), part.size()) == 0)
-                return static_cast<std::size_t>(place - text.data());
-        }
-        if (start == lastBlock)
-            return std::string_view::npos;
-    }
+    return widestFind(text, part);
 }
 
 Text joinTexts(std::string_view a, std::string_view b)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "services/text/text.h"
@@ -70,8 +71,14 @@ inline std::string_view midPart(std::string_view text, int start, int count)
 // Whether part occurs anywhere in text (the empty part occurs in every text).
 bool holdsText(std::string_view text, std::string_view part);
 
-// Where part first occurs in text, or npos.
+// Where part first occurs in text, or npos. Takes the widest of the searches
+// below.
 std::size_t findText(std::string_view text, std::string_view part);
+
+// The searches this machine can run, each with the same answer as findText,
+// widest last; listed so that the tests hold every one of them to it.
+using TextFind = std::size_t (*)(std::string_view text, std::string_view part);
+std::span<const TextFind> textFinds();
 
 // a followed by b. Fails with illegalFunctionCall when the result would be
 // longer than maxTextLength.
