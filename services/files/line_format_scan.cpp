@@ -59,20 +59,39 @@ const char* scanIn16ByteBlocks(const char* from, const char* to)
 
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
 
-// The same in blocks of 32 bytes, which take most lines of a listing in one
-// or two steps; a run shorter than a block goes by the 16-byte scan.
-__attribute__((target("avx2"))) const char* scanIn32ByteBlocks(const char* from, const char* to)
+// One bit per byte of the 32 bytes at from that may be a line-format byte.
+__attribute__((target("avx2"))) std::uint64_t candidatesIn32Bytes(const char* from)
 {
-    constexpr std::size_t blockSize = 32;
-    if (static_cast<std::size_t>(to - from) < blockSize)
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(block, _mm256_set1_epi8(candidateLimit - 1)), block);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(below));
+}
+
+// The same in steps of 128 bytes, longer than nearly every line, so that
+// whether a step holds the line's end is always guessed right; the place of
+// the first candidate in the step is counted without a branch. The rest,
+// shorter than a step, goes 32 bytes at a time.
+__attribute__((target("avx2"))) const char* scanIn128ByteSteps(const char* from, const char* to)
+{
+    constexpr std::ptrdiff_t stepSize = 128;
+    while (to - from >= stepSize) {
+        const std::uint64_t front = candidatesIn32Bytes(from) | candidatesIn32Bytes(from + 32) << 32;
+        const std::uint64_t back = candidatesIn32Bytes(from + 64) | candidatesIn32Bytes(from + 96) << 32;
+        const int first = std::countr_zero(front) + (front == 0 ? std::countr_zero(back) : 0);
+        if (first == stepSize) {
+            from += stepSize;
+        } else if (isLineFormatByte(from[first])) {
+            return from + first;
+        } else {
+            from += first + 1;
+        }
+    }
+    constexpr std::ptrdiff_t blockSize = 32;
+    if (to - from < blockSize)
         return scanIn16ByteBlocks(from, to);
-    const __m256i highestCandidate = _mm256_set1_epi8(candidateLimit - 1);
     const char* const lastBlock = to - blockSize;
     for (;; from = std::min(from + blockSize, lastBlock)) {
-        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(block, highestCandidate), block);
-        if (const char* found =
-                firstLineFormatByteAmong(from, static_cast<std::uint32_t>(_mm256_movemask_epi8(below))))
+        if (const char* found = firstLineFormatByteAmong(from, static_cast<std::uint32_t>(candidatesIn32Bytes(from))))
             return found;
         if (from == lastBlock)
             return to;
@@ -86,7 +105,7 @@ std::vector<LineFormatScan> scansOfThisMachine()
     std::vector<LineFormatScan> scans{scanByteByByte, scanIn16ByteBlocks};
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
     if (machineHasAvx2Blocks())
-        scans.push_back(scanIn32ByteBlocks);
+        scans.push_back(scanIn128ByteSteps);
 #endif
     return scans;
 }

@@ -40,8 +40,8 @@ TEST(LineFormatScan, PassesOverEveryOtherByte)
 }
 
 // Every scan this machine can run against the rule byte by byte, over runs
-// of text with a few special bytes, ending at every offset of the widest
-// block, and from every start in them.
+// of text with a few special bytes and a few other bytes below 27, from every
+// start to every end, so that each step and block ends at every place.
 TEST(LineFormatScan, EveryScanOfThisMachineFindsWhatTheRuleFinds)
 {
     const auto isSpecial = [](char byte) { return byte == '\r' || byte == '\n' || byte == '\0' || byte == '\x1a'; };
@@ -55,7 +55,7 @@ TEST(LineFormatScan, EveryScanOfThisMachineFindsWhatTheRuleFinds)
     ASSERT_GE(lineFormatScans().size(), 2U);
     for (LineFormatScan scan : lineFormatScans()) {
         for (std::size_t end = 0; end <= bytes.size(); end += 1) {
-            for (std::size_t start = end >= 70 ? end - 70 : 0; start <= end; ++start) {
+            for (std::size_t start = 0; start <= end; ++start) {
                 const char* from = bytes.data() + start;
                 const char* to = bytes.data() + end;
                 ASSERT_EQ(scan(from, to), std::find_if(from, to, isSpecial)) << start << " to " << end;
