@@ -60,7 +60,7 @@ const char* scanIn16ByteBlocks(const char* from, const char* to)
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
 
 // One bit per byte of the 32 bytes at from that may be a line-format byte.
-__attribute__((target("avx2"))) std::uint64_t candidatesIn32Bytes(const char* from)
+ZORLX_AVX2_BLOCKS_TARGET std::uint64_t candidatesIn32Bytes(const char* from)
 {
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
     const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(block, _mm256_set1_epi8(candidateLimit - 1)), block);
@@ -71,13 +71,15 @@ __attribute__((target("avx2"))) std::uint64_t candidatesIn32Bytes(const char* fr
 // whether a step holds the line's end is always guessed right; the place of
 // the first candidate in the step is counted without a branch. The rest,
 // shorter than a step, goes 32 bytes at a time.
-__attribute__((target("avx2"))) const char* scanIn128ByteSteps(const char* from, const char* to)
+ZORLX_AVX2_BLOCKS_TARGET const char* scanIn128ByteSteps(const char* from, const char* to)
 {
     constexpr std::ptrdiff_t stepSize = 128;
     while (to - from >= stepSize) {
         const std::uint64_t front = candidatesIn32Bytes(from) | candidatesIn32Bytes(from + 32) << 32;
         const std::uint64_t back = candidatesIn32Bytes(from + 64) | candidatesIn32Bytes(from + 96) << 32;
-        const int first = std::countr_zero(front) + (front == 0 ? std::countr_zero(back) : 0);
+        // tzcnt gives 64 for no bit at all, where countr_zero would branch.
+        const std::uint64_t inBackMask = -static_cast<std::uint64_t>(front == 0);
+        const auto first = static_cast<std::ptrdiff_t>(_tzcnt_u64(front) + (_tzcnt_u64(back) & inBackMask));
         if (first == stepSize) {
             from += stepSize;
         } else if (isLineFormatByte(from[first])) {

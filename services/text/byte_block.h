@@ -55,12 +55,14 @@ inline std::uint32_t bitsOfMarks(ByteBlock marks)
 }
 
 // Whether the searches may take their versions in 32-byte blocks, built for
-// AVX2 beside the portable code and chosen when the machine has it.
+// AVX2 beside the portable code and chosen when the machine has it. They
+// count bits with BMI1, which the machines with AVX2 have as well.
+#define ZORLX_AVX2_BLOCKS_TARGET __attribute__((target("avx2,bmi")))
 inline bool machineHasAvx2Blocks()
 {
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 #else
     return false;
 #endif

@@ -105,7 +105,7 @@ std::size_t findTextIn16ByteBlocks(std::string_view text, std::string_view part)
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
 
 // The same in blocks of 32 places; fewer places go by the 16-byte search.
-__attribute__((target("avx2"))) std::size_t findTextIn32ByteBlocks(std::string_view text, std::string_view part)
+ZORLX_AVX2_BLOCKS_TARGET std::size_t findTextIn32ByteBlocks(std::string_view text, std::string_view part)
 {
     constexpr std::size_t blockSize = 32;
     if (part.empty() || part.size() > text.size() || text.size() - part.size() + 1 < blockSize)
