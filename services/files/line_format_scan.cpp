@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <vector>
 
 #include "services/text/byte_block.h"
 
@@ -100,17 +99,10 @@ ZORLX_AVX2_BLOCKS_TARGET const char* scanIn128ByteSteps(const char* from, const 
     }
 }
 
+constexpr LineFormatScan avx2Scan = scanIn128ByteSteps;
+#else
+constexpr LineFormatScan avx2Scan = nullptr;
 #endif
-
-std::vector<LineFormatScan> scansOfThisMachine()
-{
-    std::vector<LineFormatScan> scans{scanByteByByte, scanIn16ByteBlocks};
-#if defined(ZORLX_SSE2_BYTE_BLOCKS)
-    if (machineHasAvx2Blocks())
-        scans.push_back(scanIn128ByteSteps);
-#endif
-    return scans;
-}
 
 const LineFormatScan widestScan = lineFormatScans().back();
 
@@ -118,7 +110,8 @@ const LineFormatScan widestScan = lineFormatScans().back();
 
 std::span<const LineFormatScan> lineFormatScans()
 {
-    static const std::vector<LineFormatScan> scans = scansOfThisMachine();
+    static const std::vector<LineFormatScan> scans =
+        searchVersionsOfThisMachine<LineFormatScan>({scanByteByByte, scanIn16ByteBlocks}, avx2Scan);
     return scans;
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 // The build option ZORLX_PORTABLE_BYTE_BLOCKS takes the portable code on
 // x86-64 as well, so that its tests run there too.
@@ -66,4 +68,16 @@ inline bool machineHasAvx2Blocks()
 #else
     return false;
 #endif
+}
+
+// The versions of a search this machine can run, widest last: those every
+// machine runs, then the AVX2 one (null in a build without it) where the
+// machine has AVX2.
+template <typename Search>
+std::vector<Search> searchVersionsOfThisMachine(std::initializer_list<Search> everywhere, Search avx2)
+{
+    std::vector<Search> versions(everywhere);
+    if (avx2 != nullptr && machineHasAvx2Blocks())
+        versions.push_back(avx2);
+    return versions;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "services/flow/error_code.h"
 #include "services/text/byte_block.h"
@@ -126,17 +125,10 @@ ZORLX_AVX2_BLOCKS_TARGET std::size_t findTextIn32ByteBlocks(std::string_view tex
     }
 }
 
+constexpr TextFind avx2Find = findTextIn32ByteBlocks;
+#else
+constexpr TextFind avx2Find = nullptr;
 #endif
-
-std::vector<TextFind> findsOfThisMachine()
-{
-    std::vector<TextFind> finds{findTextAtEveryPlace, findTextIn16ByteBlocks};
-#if defined(ZORLX_SSE2_BYTE_BLOCKS)
-    if (machineHasAvx2Blocks())
-        finds.push_back(findTextIn32ByteBlocks);
-#endif
-    return finds;
-}
 
 const TextFind widestFind = textFinds().back();
 
@@ -144,7 +136,8 @@ const TextFind widestFind = textFinds().back();
 
 std::span<const TextFind> textFinds()
 {
-    static const std::vector<TextFind> finds = findsOfThisMachine();
+    static const std::vector<TextFind> finds =
+        searchVersionsOfThisMachine<TextFind>({findTextAtEveryPlace, findTextIn16ByteBlocks}, avx2Find);
     return finds;
 }
 
