@@ -41,8 +41,8 @@ std::uint32_t candidatesIn(ByteBlock block)
 
 // A block is tested with one comparison; only its candidates are looked at
 // one by one. The last block ends at to and may overlap the one before it,
-// whose bytes are known to be ordinary. Steps of 64 bytes were tried: with
-// lines of 40 to 80 bytes they cost more than they save.
+// whose bytes are known to be ordinary. Steps of four such blocks were
+// tried: with lines of 40 to 80 bytes they cost more than they save.
 const char* scanIn16ByteBlocks(const char* from, const char* to)
 {
     if (static_cast<std::size_t>(to - from) < byteBlockSize)
