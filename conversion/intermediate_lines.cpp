@@ -19,12 +19,3 @@ const Text& areaFlag()
     static const Text flag = charText(areaFlagCharacter);
     return flag;
 }
-
-IntermediateLine intermediateLineKind(std::string_view line)
-{
-    if (leftPart(line, ruleLength) == ruleLine())
-        return IntermediateLine::rule;
-    if (leftPart(line, 1) == areaFlag())
-        return IntermediateLine::areaHeader;
-    return IntermediateLine::fileRecord;
-}

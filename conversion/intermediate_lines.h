@@ -20,4 +20,15 @@ const Text& areaFlag();
 // rule line or the flag is read back as one.
 enum class IntermediateLine { rule, areaHeader, fileRecord };
 
-IntermediateLine intermediateLineKind(std::string_view line);
+// The marks looked up once, for a pass that tells every line's kind.
+struct IntermediateMarks {
+    std::string_view rule = ruleLine();
+    std::string_view flag = areaFlag();
+
+    IntermediateLine kindOf(std::string_view line) const
+    {
+        if (line.starts_with(rule))
+            return IntermediateLine::rule;
+        return line.starts_with(flag) ? IntermediateLine::areaHeader : IntermediateLine::fileRecord;
+    }
+};

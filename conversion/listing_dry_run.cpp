@@ -37,11 +37,12 @@ void noteLineEnds(std::string_view line, ListingDryRun& run)
 // description column fails on the first, as it does in the conversion.
 std::string_view convertedRecord(std::string_view line, const ListingType& type, Text& recordLine)
 {
-    switch (intermediateLineKind(line)) {
+    const IntermediateMarks marks;
+    switch (marks.kindOf(line)) {
     case IntermediateLine::rule:
         return line;
     case IntermediateLine::areaHeader:
-        return line.substr(1);
+        return line.substr(marks.flag.size());
     case IntermediateLine::fileRecord:
         break;
     }

@@ -20,17 +20,16 @@ void writeReformattedRecord(std::string_view line, const ListingType& type, Text
 }
 
 // Write the converted form of one intermediate-file line: rule lines as they
-// are, area headers without their flag, file records reformatted. The first
-// test that holds decides.
-void convertLine(std::string_view line, const ListingType& type, ConversionCounters& counters,
-                 TextFile::Writer& output, ProgressHook& progress)
+// are, area headers without their flag, file records reformatted.
+void convertLine(std::string_view line, const ListingType& type, const IntermediateMarks& marks,
+                 ConversionCounters& counters, TextFile::Writer& output, ProgressHook& progress)
 {
-    switch (intermediateLineKind(line)) {
+    switch (marks.kindOf(line)) {
     case IntermediateLine::rule:
         output.writeLine(line);
         break;
     case IntermediateLine::areaHeader:
-        output.writeLine(rightPart(line, static_cast<int>(line.size()) - 1));
+        output.writeLine(line.substr(marks.flag.size()));
         progress.beforeAreaDone();
         counters.areasDone += 1;
         break;
@@ -63,10 +62,16 @@ Text compactName(std::string_view field)
     return compacted;
 }
 
+// Every byte is copied and only a non-blank one kept: names vary too much for
+// a branch on each byte to be guessed right.
 std::string_view compactNameInto(std::string_view field, char* room)
 {
-    char* const end = std::remove_copy(field.begin(), field.end(), room, ' ');
-    return {room, static_cast<std::size_t>(end - room)};
+    std::size_t kept = 0;
+    for (char byte : field) {
+        room[kept] = byte;
+        kept += byte != ' ' ? 1 : 0;
+    }
+    return {room, kept};
 }
 
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
@@ -76,11 +81,12 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
     const FileHandle outputFile = files.openForReplacing(names.converted);
     TextFile::Reader input = files.reader(inputFile);
     TextFile::Writer output = files.writer(outputFile);
+    const IntermediateMarks marks;
     while (!input.atEnd()) {
         ++counters.recordsRead;
         ++counters.recordsConverted;
         progress.beforeLine();
-        convertLine(input.readLine(), type, counters, output, progress);
+        convertLine(input.readLine(), type, marks, counters, output, progress);
     }
     files.closeFile(inputFile);
     files.closeFile(outputFile);

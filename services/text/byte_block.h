@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 // The build option ZORLX_PORTABLE_BYTE_BLOCKS takes the portable code on
 // x86-64 as well, so that its tests run there too.
 #if defined(__SSE2__) && !defined(ZORLX_PORTABLE_BYTE_BLOCKS)
 #define ZORLX_SSE2_BYTE_BLOCKS
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 // Sixteen bytes compared at once in the compiler's vector type, which becomes
@@ -52,4 +54,30 @@ inline std::uint32_t bitsOfMarks(ByteBlock marks)
     }
     return bits;
 #endif
+}
+
+// Whether the searches may take their versions in 32-byte blocks, built for
+// AVX2 beside the portable code and chosen when the machine has it. They
+// count bits with BMI1, which the machines with AVX2 have as well.
+#define ZORLX_AVX2_BLOCKS_TARGET __attribute__((target("avx2,bmi")))
+inline bool machineHasAvx2Blocks()
+{
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+#else
+    return false;
+#endif
+}
+
+// The versions of a search this machine can run, widest last: those every
+// machine runs, then the AVX2 one (null in a build without it) where the
+// machine has AVX2.
+template <typename Search>
+std::vector<Search> searchVersionsOfThisMachine(std::initializer_list<Search> everywhere, Search avx2)
+{
+    std::vector<Search> versions(everywhere);
+    if (avx2 != nullptr && machineHasAvx2Blocks())
+        versions.push_back(avx2);
+    return versions;
 }

@@ -11,16 +11,15 @@ namespace {
 void requireNonNegative(int count)
 {
     if (count < 0)
-        raiseFailure(ErrorCode::illegalFunctionCall);
-}
-
-std::size_t clampedCount(std::string_view text, int count)
-{
-    requireNonNegative(count);
-    return std::min(text.size(), static_cast<std::size_t>(count));
+        refuseCut();
 }
 
 } // namespace
+
+void refuseCut()
+{
+    raiseFailure(ErrorCode::illegalFunctionCall);
+}
 
 std::string_view trimLeading(std::string_view text)
 {
@@ -57,27 +56,6 @@ Text charText(int code)
     return Text(1, static_cast<char>(code));
 }
 
-std::string_view leftPart(std::string_view text, int count)
-{
-    return text.substr(0, clampedCount(text, count));
-}
-
-std::string_view rightPart(std::string_view text, int count)
-{
-    return text.substr(text.size() - clampedCount(text, count));
-}
-
-std::string_view midPart(std::string_view text, int start, int count)
-{
-    if (start < 1)
-        raiseFailure(ErrorCode::illegalFunctionCall);
-    requireNonNegative(count);
-    auto offset = static_cast<std::size_t>(start - 1);
-    if (offset >= text.size())
-        return {};
-    return text.substr(offset, static_cast<std::size_t>(count));
-}
-
 namespace {
 
 // The places in the block at start where a part of length last + 1 begins
@@ -87,11 +65,82 @@ std::uint32_t candidateStarts(const char* start, std::size_t last, char first, c
     return bitsOfMarks(bytesEqualTo(loadBlock(start), first) & bytesEqualTo(loadBlock(start + last), final));
 }
 
-} // namespace
+// The first of the candidate places (bit i for start + i) where the whole part
+// begins, or null.
+const char* partAmong(const char* start, std::uint32_t candidates, std::string_view part)
+{
+    for (; candidates != 0; candidates &= candidates - 1)
+        if (const char* place = start + std::countr_zero(candidates);
+            std::memcmp(place, part.data(), part.size()) == 0)
+            return place;
+    return nullptr;
+}
+
+std::size_t findTextAtEveryPlace(std::string_view text, std::string_view part)
+{
+    return text.find(part);
+}
 
 // A block of places where the part may start is tested at once on its first
 // and last characters; only the few places where both match are compared in
 // full. The last block ends at the last place and may overlap the one before.
+std::size_t findTextIn16ByteBlocks(std::string_view text, std::string_view part)
+{
+    if (part.empty() || part.size() > text.size())
+        return text.find(part);
+    const std::size_t last = part.size() - 1;
+    const std::size_t places = text.size() - last;
+    if (places < byteBlockSize)
+        return text.find(part);
+    const char* const lastBlock = text.data() + places - byteBlockSize;
+    for (const char* start = text.data();; start = std::min(start + byteBlockSize, lastBlock)) {
+        if (const char* found = partAmong(start, candidateStarts(start, last, part.front(), part.back()), part))
+            return static_cast<std::size_t>(found - text.data());
+        if (start == lastBlock)
+            return std::string_view::npos;
+    }
+}
+
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+
+// The same in blocks of 32 places; fewer places go by the 16-byte search.
+ZORLX_AVX2_BLOCKS_TARGET std::size_t findTextIn32ByteBlocks(std::string_view text, std::string_view part)
+{
+    constexpr std::size_t blockSize = 32;
+    if (part.empty() || part.size() > text.size() || text.size() - part.size() + 1 < blockSize)
+        return findTextIn16ByteBlocks(text, part);
+    const std::size_t last = part.size() - 1;
+    const __m256i first = _mm256_set1_epi8(part.front());
+    const __m256i final = _mm256_set1_epi8(part.back());
+    const char* const lastBlock = text.data() + text.size() - last - blockSize;
+    for (const char* start = text.data();; start = std::min(start + blockSize, lastBlock)) {
+        const __m256i starts = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start)), first);
+        const __m256i ends =
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + last)), final);
+        const auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(starts, ends)));
+        if (const char* found = partAmong(start, candidates, part))
+            return static_cast<std::size_t>(found - text.data());
+        if (start == lastBlock)
+            return std::string_view::npos;
+    }
+}
+
+constexpr TextFind avx2Find = findTextIn32ByteBlocks;
+#else
+constexpr TextFind avx2Find = nullptr;
+#endif
+
+const TextFind widestFind = textFinds().back();
+
+} // namespace
+
+std::span<const TextFind> textFinds()
+{
+    static const std::vector<TextFind> finds =
+        searchVersionsOfThisMachine<TextFind>({findTextAtEveryPlace, findTextIn16ByteBlocks}, avx2Find);
+    return finds;
+}
+
 bool holdsText(std::string_view text, std::string_view part)
 {
     return findText(text, part) != std::string_view::npos;
@@ -99,25 +148,7 @@ bool holdsText(std::string_view text, std::string_view part)
 
 std::size_t findText(std::string_view text, std::string_view part)
 {
-    if (part.empty())
-        return 0;
-    if (part.size() > text.size())
-        return std::string_view::npos;
-    const std::size_t last = part.size() - 1;
-    const std::size_t places = text.size() - last;
-    if (places < byteBlockSize)
-        return text.find(part);
-    const char* const lastBlock = text.data() + places - byteBlockSize;
-    for (const char* start = text.data();; start = std::min(start + byteBlockSize, lastBlock)) {
-        for (std::uint32_t found = candidateStarts(start, last, part.front(), part.back()); found != 0;
-             found &= found - 1) {
-            const char* const place = start + std::countr_zero(found);
-            if (std::memcmp(place, part.data(), part.size()) == 0)
-                return static_cast<std::size_t>(place - text.data());
-        }
-        if (start == lastBlock)
-            return std::string_view::npos;
-    }
+    return widestFind(text, part);
 }
 
 Text joinTexts(std::string_view a, std::string_view b)
@@ -125,15 +156,6 @@ Text joinTexts(std::string_view a, std::string_view b)
     Text joined;
     joinInto(joined, {a, b});
     return joined;
-}
-
-void checkJoinedLength(std::initializer_list<std::string_view> parts)
-{
-    std::size_t length = 0;
-    for (std::string_view part : parts)
-        length += part.size();
-    if (length > maxTextLength)
-        raiseFailure(ErrorCode::illegalFunctionCall);
 }
 
 std::string_view joinInto(Text& buffer, std::initializer_list<std::string_view> parts)

@@ -1,6 +1,7 @@
 #include "services/text/text_rules.h"
 
 #include <functional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,33 @@ TEST(TextRules, HoldsTextFindsAPartAtEveryPlaceOfALongText)
             EXPECT_TRUE(holdsText(text, part));
             EXPECT_FALSE(holdsText(falseStart, part));
         }
+    }
+}
+
+// Every search this machine can run against the plain one, over a text of
+// few letters so that first and last characters often match where the whole
+// part does not: parts of 1 to 12 characters cut from it, from every start,
+// up to every end.
+TEST(TextRules, EverySearchOfThisMachineFindsWhatThePlainSearchFinds)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> letter(0, 2);
+    std::string text(200, 'a');
+    for (char& byte : text)
+        byte = static_cast<char>('a' + letter(random));
+    ASSERT_GE(textFinds().size(), 2U);
+    for (TextFind find : textFinds()) {
+        for (std::size_t partLength = 1; partLength <= 12; ++partLength) {
+            const std::string_view part = std::string_view(text).substr(150, partLength);
+            for (std::size_t start = 0; start <= 100; start += 3) {
+                for (std::size_t end = start; end <= text.size(); ++end) {
+                    const std::string_view searched = std::string_view(text).substr(start, end - start);
+                    ASSERT_EQ(find(searched, part), searched.find(part)) << partLength << " " << start << " " << end;
+                }
+            }
+        }
+        EXPECT_EQ(find("abc", ""), 0U);
+        EXPECT_EQ(find("", "a"), std::string_view::npos);
     }
 }
 
