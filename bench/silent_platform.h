@@ -6,8 +6,8 @@
 
 // A platform that shows nothing and has no keys: what the console costs on
 // its own. Like the terminal it is asked every 32 lines whether an update is
-// due, and it says yes to one ask in 128: every 4,096 lines, which at 100 ns a
-// line is ten times as often as the terminal's clock tick of 4 ms.
+// due, and it says yes to one ask in 128: every 4,096 lines, far more often
+// than the terminal's clock tick of 4 ms at the passes' speed.
 class SilentPlatform : public ConsolePlatform {
 public:
     bool updateDue() override { return ++updateAsks_ % 128 == 0; }

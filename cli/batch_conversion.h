@@ -9,7 +9,7 @@
 
 struct ConvertOptions {
     std::optional<std::string> type;
-    std::string configuration{defaultConfiguration};
+    std::string configuration{configurationName};
     bool quiet = false;
     bool json = false;
     std::vector<std::string> listings;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::size_t examplesPerKind = 5;
-constexpr int highestChoosable = 9;
 
 void writeLine(const CommandOutput& output, const std::string& line)
 {
@@ -118,7 +117,7 @@ std::string typeLine(int number, const ListingType& type)
     line += type.markerLength == 0
                 ? std::string("no file areas")
                 : "area marker " + quoted(type.marker) + " over " + std::to_string(type.markerLength) + " characters";
-    return number > highestChoosable ? line + " (not at the menu)" : line;
+    return number > highestChoosableType ? line + " (not at the menu)" : line;
 }
 
 // Write the findings and the types; whether the type menu would load the file.

@@ -7,7 +7,7 @@
 #include "cli/batch_conversion.h"
 
 struct CheckOptions {
-    std::string configuration{defaultConfiguration};
+    std::string configuration{configurationName};
     std::optional<std::string> type;
     std::vector<std::string> listings;
 };

@@ -33,7 +33,7 @@ void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::st
     command.add_option("-t,--type", type, "the listing type: its number or its name, ignoring case")
         ->type_name("N|NAME")
         ->check([](const std::string& value) { return value.empty() ? std::string("an empty type") : std::string(); });
-    command.add_option("-c,--config", configuration, "the configuration file (default: ZORLX.CFG)")->type_name("FILE");
+    command.add_option("-c,--config", configuration, "the configuration file (default: " + std::string(configurationName) + ")")->type_name("FILE");
 }
 
 // The status, or 1 when the results could not all be written (a full disk, a

@@ -28,14 +28,13 @@ void setAction(int signal, void (*handler)(int))
 
 void ignoreWriteSignals()
 {
-    for (int signal : {SIGPIPE, SIGXFSZ})
+    for (int signal : writeSignals)
         setAction(signal, SIG_IGN);
 }
 
 void catchStopSignals()
 {
-    for (int signal : terminatingSignals)
-        setAction(signal, recordSignal);
+    forEachTerminatingSignal([](int signal) { setAction(signal, recordSignal); });
 }
 
 int stopSignal()

@@ -2,7 +2,7 @@
 
 // Ctrl-C, SIGTERM and the other signals that end the program stop a batch
 // run between two lines: the handler only records the signal, and the run
-// looks at the record before every line it reads.
+// looks at the record at every check of its progress.
 
 // Ignore the signals a write may raise (a file past the size limit, a pipe
 // with no reader), so that the write fails and is reported instead.

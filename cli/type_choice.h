@@ -7,9 +7,6 @@
 #include "conversion/listing_type.h"
 #include "services/files/text_file.h"
 
-// The configuration file the commands read when --config names none.
-inline constexpr std::string_view defaultConfiguration = "ZORLX.CFG";
-
 // Load the configuration file into the table. A failure is a CommandFault
 // naming the file, and the line for a fault inside it.
 void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table);

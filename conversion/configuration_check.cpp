@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int highestChoosable = 9;
 constexpr char lineFeed = '\n';
 
 // The values below which a number field cannot be used by the passes.
@@ -112,7 +111,7 @@ private:
         for (std::size_t index = 0; index < numberFields.size(); ++index)
             numbersRead = readNumber(entry, fields[index + 1], index + 2, type.*numberFields[index]) && numbersRead;
         const std::int32_t nameLine = fields.front().line;
-        if (entry > highestChoosable)
+        if (entry > highestChoosableType)
             note(ConfigurationFault::beyondMenu, nameLine, entry, 0);
         if (std::ranges::any_of(type.name,
                                 [](char c) { return c != lineFeed && std::iscntrl(static_cast<unsigned char>(c)); }))

@@ -4,8 +4,7 @@
 
 // What the passes count, the progress panel shows and the completion report
 // sums up; reset at the end of every report. The counts are 64-bit so that no
-// listing can make them wrap. What the panel works out from them only to show
-// it (the ratio, the counts in steps of 10) the panel keeps itself.
+// listing can make them wrap.
 struct ConversionCounters {
     std::int64_t recordsRead = 0;      // lines read in this cycle, all passes
     std::int64_t areasFound = 0;       // listing lines holding the area marker

@@ -79,12 +79,12 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
     bool reading = false;
     Text recordLine;
     try {
-        const FileHandle input = openAsConversion(files, listing);
+        TextFile::Reader input = files.reader(openAsConversion(files, listing));
         for (;;) {
             reading = true;
-            if (files.atEnd(input))
+            if (input.atEnd())
                 break;
-            const std::string_view line = files.readLine(input);
+            const std::string_view line = input.readLine();
             reading = false;
             noteLineEnds(line, run);
             noteLine(line, type, examplesPerKind, run, recordLine);

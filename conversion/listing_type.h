@@ -1,9 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "services/text/text.h"
+
+// The configuration file the types are read from, in the working directory.
+inline constexpr std::string_view configurationName = "ZORLX.CFG";
+
+// The menu chooses a type by its one digit: only the types 1 to 9.
+inline constexpr int highestChoosableType = 9;
 
 // One listing layout from the configuration file.
 struct ListingType {

@@ -24,22 +24,23 @@ void writeReport(Console& console, const ConversionCounters& counters, const Cyc
     writeColouredRow(console, {{textColour, "Compilation Report:"}});
     writeColouredRow(console, {{textColour, ""}});
     writeColouredRow(console, {{textColour, "The file "}, {nameColour, name}, {textColour, " has been created."}});
-    writeColouredRow(console, {{textColour, "A total of"}, {countColour, records}, {textColour, "records were encountered."}});
     writeColouredRow(console,
-             {{textColour, "A total of"}, {countColour, areas}, {textColour, "ZORV file areas were encountered."}});
+                     {{textColour, "A total of"}, {countColour, records}, {textColour, "records were encountered."}});
+    writeColouredRow(console,
+                     {{textColour, "A total of"}, {countColour, areas}, {textColour, "ZORV file areas were encountered."}});
     writeColouredRow(console, {{textColour, "A total of"},
-                       {countColour, areas},
-                       {textColour, "ZORV file areas were included into "},
-                       {nameColour, name},
-                       {textColour, "."}});
+                               {countColour, areas},
+                               {textColour, "ZORV file areas were included into "},
+                               {nameColour, name},
+                               {textColour, "."}});
     writeColouredRow(console, {{textColour, "A total of"},
-                       {countColour, converted},
-                       {textColour, "records were considered uploadable."}});
+                               {countColour, converted},
+                               {textColour, "records were considered uploadable."}});
     writeColouredRow(console, {{textColour, "A total of"},
-                       {countColour, converted},
-                       {textColour, "records were included in "},
-                       {nameColour, name},
-                       {textColour, "."}});
+                               {countColour, converted},
+                               {textColour, "records were included in "},
+                               {nameColour, name},
+                               {textColour, "."}});
     writeColouredRow(console, {{textColour, "Total Time:"}, {textColour, seconds}, {textColour, "seconds."}});
 }
 

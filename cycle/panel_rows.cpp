@@ -82,10 +82,7 @@ void rewriteCounts(Console& console, const CountTexts& counts, CountChoice chose
 
 void writeElapsedTimeRow(Console& console, std::int32_t seconds)
 {
-    console.setColour(white);
-    console.writeText("Elapsed Time:");
-    console.writeText(printedForm(seconds));
-    console.writeText("seconds.", LineEnd::follows);
+    writeColouredRow(console, {{white, "Elapsed Time:"}, {white, printedForm(seconds)}, {white, "seconds."}});
 }
 
 void writeBarRow(Console& console, std::string_view percentText, std::optional<int> barLength,

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "conversion/companion_name.h"
 #include "conversion/listing_conversion.h"
 #include "cycle/completion_report.h"
 #include "cycle/error_report.h"
@@ -17,20 +16,12 @@
 namespace {
 
 constexpr std::string_view retryMessage = "Sorry, the path you supplied is invalid.  Please try again.";
-constexpr std::string_view configurationName = "ZORLX.CFG";
 
 void showRetryMessage(Console& console)
 {
     console.setColour(white);
     console.writeText(retryMessage, LineEnd::follows);
     console.waitForKey(); // any key, ESC too, starts the cycle again
-}
-
-// Put the extension on the entered path and leave the name in companionName.
-void nameCompanion(CycleState& state, std::string_view extension)
-{
-    state.companionExtension = extension;
-    state.companionName = companionName(state.enteredPath, extension);
 }
 
 void convertListing(Program& program, const ScreenCall& showShutdown)
@@ -46,7 +37,8 @@ void convertListing(Program& program, const ScreenCall& showShutdown)
     runPasses(program.types.entry(program.state.chosenType), program.counters, program.files, opened, listing, panel);
     panel.finish();
     // Left naming the converted listing for the completion report.
-    nameCompanion(program.state, "BBS");
+    program.state.companionExtension = "BBS";
+    program.state.companionName = opened.names.converted;
     showCompletionReport(program.console, program.counters, program.state);
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int highestChoosable = 9;
 constexpr std::string_view typeLabel = "Type:";
 constexpr std::string_view typeQuestion = "Which type of File Listing do you have?";
 constexpr int labelColour = white;
@@ -34,7 +33,7 @@ void listEntry(Console& console, std::int32_t number, std::string_view name)
 // type, or 0 for every other key.
 int typeChosenBy(std::string_view key, const TypeTable& table)
 {
-    if (key.size() != 1 || key[0] < '1' || key[0] > '0' + highestChoosable)
+    if (key.size() != 1 || key[0] < '1' || key[0] > '0' + highestChoosableType)
         return 0;
     const int number = key[0] - '0';
     return number <= table.typeCount ? number : 0;

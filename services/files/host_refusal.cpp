@@ -109,5 +109,10 @@ ErrorCode failureCodeOf(FileRequest request, Refusal refusal)
 
 void raiseRefusal(FileRequest request, int errorNumber, std::string_view hostPath)
 {
-    raiseFailure(failureCodeOf(request, refusalOf(errorNumber, hostPath)));
+    raiseRefusal(request, refusalOf(errorNumber, hostPath));
+}
+
+void raiseRefusal(FileRequest request, Refusal refusal)
+{
+    raiseFailure(failureCodeOf(request, refusal));
 }

@@ -44,3 +44,6 @@ ErrorCode failureCodeOf(FileRequest request, Refusal refusal);
 
 // Raise the failure code of the host's refusal of the request.
 [[noreturn]] void raiseRefusal(FileRequest request, int errorNumber, std::string_view hostPath = {});
+
+// Raise the failure code of a refusal found without the host's word.
+[[noreturn]] void raiseRefusal(FileRequest request, Refusal refusal);

@@ -80,11 +80,6 @@ private:
     int number_;
 };
 
-[[noreturn]] void refuseAccess(FileRequest request)
-{
-    raiseFailure(failureCodeOf(request, Refusal::accessDenied));
-}
-
 DosName resolveForOpening(std::string_view name)
 {
     DosName resolved = resolveDosName(name);
@@ -113,10 +108,10 @@ Descriptor openOrCreateOnHost(const std::string& hostPath)
     if (number >= 0)
         return Descriptor(number);
     if (errno == ELOOP || errno == ENXIO) // a symbolic link; a FIFO or socket without reader
-        refuseAccess(FileRequest::openForWriting);
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
     Refusal refusal = refusalOf(errno, hostPath);
     if (refusal != Refusal::missingFile)
-        raiseFailure(failureCodeOf(FileRequest::openForWriting, refusal));
+        raiseRefusal(FileRequest::openForWriting, refusal);
     number = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
     if (number < 0)
         raiseRefusal(FileRequest::create, errno, hostPath);
@@ -131,7 +126,7 @@ struct stat statusOf(const Descriptor& file, FileRequest request)
     if (::fstat(file.number(), &status) != 0)
         raiseRefusal(request, errno);
     if (S_ISDIR(status.st_mode))
-        raiseFailure(failureCodeOf(request, Refusal::isADirectory));
+        raiseRefusal(request, Refusal::isADirectory);
     return status;
 }
 
@@ -151,7 +146,7 @@ void refuseAnythingButAPlainFile(const struct stat& status)
 {
     bool plainFile = S_ISREG(status.st_mode) && status.st_nlink == 1;
     if (!plainFile && !isNullDevice(status))
-        refuseAccess(FileRequest::openForWriting);
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
 }
 
 // A refused lock is a sharing conflict whatever the host calls it; a file
@@ -216,10 +211,10 @@ void refuseUnreplaceable(const std::string& hostPath, FileRequest request)
     if (::lstat(hostPath.c_str(), &status) != 0 || S_ISLNK(status.st_mode))
         return;
     if (!S_ISREG(status.st_mode) || ::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0)
-        refuseAccess(request);
+        raiseRefusal(request, Refusal::accessDenied);
     std::optional<Descriptor> old = openToLookAtLocks(hostPath);
     if (old && heldElsewhere(*old))
-        raiseFailure(failureCodeOf(request, Refusal::sharingConflict));
+        raiseRefusal(request, Refusal::sharingConflict);
 }
 
 // A new file written beside the one it replaces: renamed over it once
@@ -280,7 +275,7 @@ std::pair<Descriptor, Replacement> createReplacement(const DosName& name)
             raiseRefusal(FileRequest::create, errno);
         return {std::move(descriptor), std::move(replacement)};
     }
-    raiseFailure(failureCodeOf(FileRequest::create, Refusal::other));
+    raiseRefusal(FileRequest::create, Refusal::other);
 }
 
 // A scratch file held from its open to its deletion: a descriptor of its own
@@ -399,8 +394,6 @@ struct TextFile::Table {
         return *files[static_cast<std::size_t>(handle.slot)];
     }
 
-    void remove(FileHandle handle) { files[static_cast<std::size_t>(handle.slot)].reset(); }
-
     std::unique_ptr<OpenFile> take(FileHandle handle)
     {
         at(handle);
@@ -412,6 +405,15 @@ struct TextFile::Table {
         return std::ranges::any_of(files, [&](const std::unique_ptr<OpenFile>& file) {
             return file != nullptr && reaches(*file, name);
         });
+    }
+
+    // The name a file is to be written under: one that no open file has.
+    DosName nameToWrite(std::string_view name) const
+    {
+        DosName dosName = resolveForOpening(name);
+        if (holds(dosName))
+            raiseFailure(ErrorCode::fileAlreadyOpen);
+        return dosName;
     }
 
     // The scratch file that is the file at the path, if any.
@@ -438,7 +440,7 @@ std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
     // Another run may have removed the name between the open and the lock;
     // then the file locked is no longer the file named.
     if (S_ISREG(status.st_mode) && entryIdentityOf(name.hostPath()) != identityOf(status))
-        raiseFailure(failureCodeOf(FileRequest::openForWriting, Refusal::sharingConflict));
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
     // The old content goes only once the lock shows that no one else has the file.
     if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(descriptor.number(), 0) != 0)
         raiseRefusal(FileRequest::openForWriting, errno);
@@ -463,7 +465,7 @@ FileHandle TextFile::openForReading(std::string_view name)
     // Only a file is read: a device or a pipe may never end (a stream of 0
     // bytes never even ends a line), so it is refused as access is.
     if (!S_ISREG(status.st_mode))
-        refuseAccess(FileRequest::openForReading);
+        raiseRefusal(FileRequest::openForReading, Refusal::accessDenied);
     // A scratch file read back is locked already, by this program.
     if (table_->scratchAt(dosName.hostPath()) == table_->scratchFiles.end())
         lock(descriptor, status, LockKind::shared, FileRequest::openForReading);
@@ -473,17 +475,13 @@ FileHandle TextFile::openForReading(std::string_view name)
 
 FileHandle TextFile::openForWriting(std::string_view name)
 {
-    DosName dosName = resolveForOpening(name);
-    if (table_->holds(dosName))
-        raiseFailure(ErrorCode::fileAlreadyOpen);
+    DosName dosName = table_->nameToWrite(name);
     return table_->add(openLockedForWriting(dosName));
 }
 
 FileHandle TextFile::openScratchFile(std::string_view name)
 {
-    DosName dosName = resolveForOpening(name);
-    if (table_->holds(dosName))
-        raiseFailure(ErrorCode::fileAlreadyOpen);
+    DosName dosName = table_->nameToWrite(name);
     std::unique_ptr<OpenFile> file = openLockedForWriting(dosName);
     int lockKeeper = ::fcntl(file->descriptor.number(), F_DUPFD_CLOEXEC, 0);
     if (lockKeeper < 0)
@@ -496,9 +494,7 @@ FileHandle TextFile::openScratchFile(std::string_view name)
 
 FileHandle TextFile::openForReplacing(std::string_view name)
 {
-    DosName dosName = resolveForOpening(name);
-    if (table_->holds(dosName))
-        raiseFailure(ErrorCode::fileAlreadyOpen);
+    DosName dosName = table_->nameToWrite(name);
     refuseUnreplaceable(dosName.hostPath(), FileRequest::openForWriting);
     auto [descriptor, replacement] = createReplacement(dosName);
     struct stat status = statusOf(descriptor, FileRequest::create);
@@ -519,7 +515,7 @@ TextFile::Writer TextFile::writer(FileHandle file)
 
 void TextFile::dropRefusedFile(FileHandle file, int error)
 {
-    table_->remove(file);
+    table_->take(file); // out of the table, closed as it goes
     raiseRefusal(FileRequest::write, error);
 }
 
@@ -557,7 +553,7 @@ void TextFile::deleteFile(std::string_view name)
         std::optional<Descriptor> looked = scratch == table_->scratchFiles.end() ? openToLookAtLocks(hostPath)
                                                                                : std::nullopt;
         if (looked && heldElsewhere(*looked))
-            raiseFailure(failureCodeOf(FileRequest::remove, Refusal::sharingConflict));
+            raiseRefusal(FileRequest::remove, Refusal::sharingConflict);
         if (::unlink(hostPath.c_str()) != 0)
             raiseRefusal(FileRequest::remove, errno, hostPath);
         if (scratch != table_->scratchFiles.end())

@@ -6,7 +6,6 @@
 
 #include "services/files/line_reader.h"
 #include "services/files/line_writer.h"
-#include "services/text/text.h"
 
 // One file in the open-file table, as returned by an open.
 struct FileHandle {
@@ -15,14 +14,9 @@ struct FileHandle {
     friend bool operator==(const FileHandle&, const FileHandle&) = default;
 };
 
-struct OpenFile;
-
-// Sequential text files under DOS-style names, a line at a time.
-//
-// Lines are written as their bytes followed by CR LF. On reading, a CR ends a
-// line and takes a directly following LF with it; any other LF is part of the
-// line, bytes 0 are dropped and byte 26 ends the file. Every refusal raises the
-// failure code the program reports for it.
+// Sequential text files under DOS-style names, a line at a time, in the line
+// format of LineReader and LineWriter. Every refusal raises the failure code
+// the program reports for it.
 class TextFile {
 public:
     TextFile();
@@ -106,7 +100,6 @@ public:
     std::string_view readLine(FileHandle file) { return reader(file).readLine(); }
     bool atEnd(FileHandle file) { return reader(file).atEnd(); }
     void writeLine(FileHandle file, std::string_view text) { writer(file).writeLine(text); }
-    void writeLine(FileHandle file, std::initializer_list<std::string_view> parts) { writer(file).writeLine(parts); }
 
     // Write out what is waiting, close the file and remove it from the table.
     // A file opened for replacing takes the place of the old one now.

@@ -16,11 +16,17 @@ inline constexpr std::array terminatingSignals = {
 #endif
 };
 
-// The real-time signals end a program as well; their numbers are known only
-// when it runs.
+// Every signal that ends the program the way SIGTERM does: the list above and
+// the real-time signals, whose numbers are known only when it runs.
 template <typename Action>
-void forEachRealTimeSignal(Action action)
+void forEachTerminatingSignal(Action action)
 {
+    for (int signal : terminatingSignals)
+        action(signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         action(signal);
 }
+
+// The signals a write may raise (a file past the size limit, a pipe with no
+// reader): ignored, so that the write fails and its failure is reported.
+inline constexpr std::array writeSignals = {SIGXFSZ, SIGPIPE};

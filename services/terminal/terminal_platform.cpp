@@ -23,9 +23,10 @@ constexpr int outputFd = STDOUT_FILENO;
 constexpr std::size_t readSize = 4096;
 constexpr int exitStatusForSignal = 128;
 
-[[noreturn]] void refuseTerminal(const std::string& reason)
+// Say why in one line on standard error and exit with status 1.
+[[noreturn]] void refuseTerminal(std::string_view reason)
 {
-    std::fprintf(stderr, "zorlx: %s\n", reason.c_str());
+    std::fprintf(stderr, "zorlx: %.*s\n", static_cast<int>(reason.size()), reason.data());
     std::exit(1);
 }
 
@@ -176,8 +177,7 @@ void TerminalPlatform::abandon(std::string_view reason)
 {
     beforeLeaving_();
     session_.leave();
-    std::fprintf(stderr, "zorlx: %.*s\n", static_cast<int>(reason.size()), reason.data());
-    std::exit(1);
+    refuseTerminal(reason);
 }
 
 void TerminalPlatform::refresh(const Screen& screen)

@@ -12,6 +12,12 @@
 #include "services/terminal/terminal_codes.h"
 #include "services/terminal/terminal_session.h"
 
+// The size of a terminal, in character cells.
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+
 // The console on the terminal the program was started from: the screen drawn
 // at the terminal's top-left through its terminfo description, the keyboard
 // queue read from the raw key bytes, the local time of day, and the exit
@@ -31,12 +37,6 @@
 // signals that end a program included (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the
 // others of terminating_signals.h, which exit with 128 + the signal's number),
 // first runs the owner's beforeLeaving, then gives the terminal back.
-// The size of a terminal, in character cells.
-struct TerminalSize {
-    int rows = 0;
-    int columns = 0;
-};
-
 class TerminalPlatform : public ConsolePlatform {
 public:
     static constexpr std::chrono::milliseconds refreshInterval{33};

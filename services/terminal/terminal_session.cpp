@@ -25,9 +25,6 @@ constexpr int controlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 // back, then the signal takes its usual course (a core dump where it makes
 // one).
 constexpr int fatalSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
-// Signals a write can bring (a file past the size limit, a pipe with no
-// reader): ignored, so that the write fails and its failure is reported.
-constexpr int writeSignals[] = {SIGXFSZ, SIGPIPE};
 
 // What the handlers may touch: flags, and plain data written by the program
 // before a handler can need it (the leave text, published by its length).
@@ -249,8 +246,7 @@ SessionSignals TerminalSession::takeSignals()
 void TerminalSession::installHandlers()
 {
     // No SA_RESTART: a signal must end a wait for input at once.
-    install(terminatingSignals, recordSignal, 0);
-    forEachRealTimeSignal([](int signal) { install(signal, recordSignal, 0); });
+    forEachTerminatingSignal([](int signal) { install(signal, recordSignal, 0); });
     install(controlSignals, recordSignal, 0);
     install(fatalSignals, handleFatalSignal, SA_RESETHAND | SA_NODEFER);
     install(writeSignals, SIG_IGN, 0);
@@ -261,6 +257,5 @@ void TerminalSession::restoreHandlers()
     restore(writeSignals);
     restore(fatalSignals);
     restore(controlSignals);
-    forEachRealTimeSignal([](int signal) { restore(signal); });
-    restore(terminatingSignals);
+    forEachTerminatingSignal([](int signal) { restore(signal); });
 }
