@@ -22,8 +22,6 @@
 
 namespace {
 
-const std::string configurationName = "ZORLX.CFG";
-
 // What the load gives: the entries begun, each with its fields, the failure
 // it ends with, and the line it ends at.
 struct Load {
