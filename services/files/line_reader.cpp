@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "services/files/host_refusal.h"
-#include "services/files/line_format_scan.h"
+#include "services/files/line_format_index.h"
 #include "services/flow/error_code.h"
 #include "services/text/text_rules.h"
 
@@ -16,7 +16,8 @@ constexpr char droppedByte = 0;
 } // namespace
 
 LineReader::LineReader(int descriptor, std::size_t bufferSize)
-    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize))
+    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize)),
+      index_(bufferSize)
 {
 }
 
@@ -33,6 +34,7 @@ bool LineReader::byteAheadRefilling()
             raiseRefusal(FileRequest::read, errno);
         count_ = static_cast<std::size_t>(received);
         position_ = 0;
+        index_.mark(buffer_.get(), count_);
         partSearchedFrom_ = nullptr;
     }
     endLatch_ = count_ == 0 || nextByte() == endOfFileMark;
@@ -94,10 +96,9 @@ std::string_view LineReader::collectLine()
 {
     line_.clear();
     while (byteAhead()) {
-        const char* from = &buffer_[position_];
-        const char* stop = nextLineFormatByte(from, buffer_.get() + count_);
-        appendToLine(from, static_cast<std::size_t>(stop - from));
-        position_ += static_cast<std::size_t>(stop - from);
+        const std::size_t stop = index_.nextFrom(position_);
+        appendToLine(&buffer_[position_], stop - position_);
+        position_ = stop;
         // At the end of the buffer or at the end mark, the loop's test refills
         // or stops.
         if (position_ == count_ || nextByte() == endOfFileMark)

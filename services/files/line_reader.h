@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "services/files/line_format_scan.h"
+#include "services/files/line_format_index.h"
 #include "services/text/text.h"
 
 // The lines of an open host file in the read form: a CR ends a line and takes a
@@ -29,12 +29,11 @@ public:
     std::string_view readLine()
     {
         if (byteAhead()) {
-            const char* const from = &buffer_[position_];
-            const char* const bufferEnd = buffer_.get() + count_;
-            const char* const stop = nextLineFormatByte(from, bufferEnd);
-            const auto length = static_cast<std::size_t>(stop - from);
-            if (stop + 1 < bufferEnd && *stop == carriageReturn && length <= maxTextLength) {
-                position_ += length + (stop[1] == lineFeed ? 2 : 1);
+            const std::size_t stop = index_.nextFrom(position_);
+            const std::size_t length = stop - position_;
+            if (stop + 1 < count_ && buffer_[stop] == carriageReturn && length <= maxTextLength) {
+                const char* const from = &buffer_[position_];
+                position_ = stop + (buffer_[stop + 1] == lineFeed ? 2 : 1);
                 return {from, length};
             }
         }
@@ -87,6 +86,7 @@ private:
     int descriptor_;
     std::size_t bufferSize_;
     std::unique_ptr<char[]> buffer_;
+    LineFormatIndex index_;
     std::size_t count_ = 0;
     std::size_t position_ = 0;
     bool endLatch_ = false;

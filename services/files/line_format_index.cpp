@@ -1,0 +1,100 @@
+#include "services/files/line_format_index.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "services/text/byte_block.h"
+
+namespace {
+
+constexpr std::size_t wordBytes = 64;
+
+bool isLineFormatByte(char byte)
+{
+    return byte == '\r' || byte == '\n' || byte == 0 || byte == 26;
+}
+
+// The marks of the bytes from `first` on, up to count, byte by byte into
+// words already 0.
+void markByteByByte(const char* bytes, std::size_t first, std::size_t count, std::uint64_t* marks)
+{
+    for (std::size_t place = first; place < count; ++place)
+        if (isLineFormatByte(bytes[place]))
+            marks[place / wordBytes] |= std::uint64_t{1} << (place % wordBytes);
+}
+
+void markEveryByte(const char* bytes, std::size_t count, std::uint64_t* marks)
+{
+    std::fill_n(marks, count / wordBytes + 1, 0);
+    markByteByByte(bytes, 0, count, marks);
+}
+
+// The bytes after the whole words, one by one into the last word.
+void markTail(const char* bytes, std::size_t count, std::uint64_t* marks)
+{
+    const std::size_t wholeWords = count / wordBytes;
+    marks[wholeWords] = 0;
+    markByteByByte(bytes, wholeWords * wordBytes, count, marks);
+}
+
+std::uint32_t marksOfBlock(const char* from)
+{
+    const ByteBlock block = loadBlock(from);
+    return bitsOfMarks(bytesEqualTo(block, '\r') | bytesEqualTo(block, '\n') | bytesEqualTo(block, 0) |
+                       bytesEqualTo(block, 26));
+}
+
+void markIn16ByteBlocks(const char* bytes, std::size_t count, std::uint64_t* marks)
+{
+    for (std::size_t word = 0; word < count / wordBytes; ++word) {
+        const char* const from = bytes + word * wordBytes;
+        marks[word] = 0;
+        for (std::size_t block = 0; block < wordBytes / byteBlockSize; ++block)
+            marks[word] |= std::uint64_t{marksOfBlock(from + block * byteBlockSize)} << (block * byteBlockSize);
+    }
+    markTail(bytes, count, marks);
+}
+
+#if defined(ZORLX_SSE2_BYTE_BLOCKS)
+
+ZORLX_AVX2_BLOCKS_TARGET std::uint64_t marksOf32Bytes(const char* from)
+{
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i carriageReturns = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r'));
+    const __m256i lineFeeds = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
+    const __m256i zeros = _mm256_cmpeq_epi8(block, _mm256_setzero_si256());
+    const __m256i endMarks = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(26));
+    const __m256i marked =
+        _mm256_or_si256(_mm256_or_si256(carriageReturns, lineFeeds), _mm256_or_si256(zeros, endMarks));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(marked));
+}
+
+ZORLX_AVX2_BLOCKS_TARGET void markIn32ByteBlocks(const char* bytes, std::size_t count, std::uint64_t* marks)
+{
+    for (std::size_t word = 0; word < count / wordBytes; ++word) {
+        const char* const from = bytes + word * wordBytes;
+        marks[word] = marksOf32Bytes(from) | marksOf32Bytes(from + 32) << 32;
+    }
+    markTail(bytes, count, marks);
+}
+
+constexpr LineFormatMarking avx2Marking = markIn32ByteBlocks;
+#else
+constexpr LineFormatMarking avx2Marking = nullptr;
+#endif
+
+const LineFormatMarking widestMarking = lineFormatMarkings().back();
+
+} // namespace
+
+std::span<const LineFormatMarking> lineFormatMarkings()
+{
+    static const std::vector<LineFormatMarking> markings =
+        searchVersionsOfThisMachine<LineFormatMarking>({markEveryByte, markIn16ByteBlocks}, avx2Marking);
+    return markings;
+}
+
+void markLineFormatBytes(const char* bytes, std::size_t count, std::uint64_t* marks)
+{
+    widestMarking(bytes, count, marks);
+}

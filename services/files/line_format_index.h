@@ -1,0 +1,54 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+// Marks each byte of [bytes, bytes + count) that the line format gives a rule
+// of its own (CR, LF, 0 and the end mark 26): bit i % 64 of marks[i / 64] for
+// the byte at i, every other bit 0. All of the count / 64 + 1 words of marks
+// are written.
+void markLineFormatBytes(const char* bytes, std::size_t count, std::uint64_t* marks);
+
+// The markings this machine can run, each with the same marks as
+// markLineFormatBytes, widest last; listed so that the tests hold every one
+// of them to the rule, not only the one this machine takes.
+using LineFormatMarking = void (*)(const char* bytes, std::size_t count, std::uint64_t* marks);
+std::span<const LineFormatMarking> lineFormatMarkings();
+
+// Where the line-format bytes of a buffer lie, marked in one pass over the
+// buffer when it is filled, so that finding a line's end takes a look at a
+// word or two of marks instead of a scan of the line's bytes.
+class LineFormatIndex {
+public:
+    explicit LineFormatIndex(std::size_t bufferSize)
+        : marks_(std::make_unique<std::uint64_t[]>(bufferSize / markedPerWord + 1))
+    {
+    }
+
+    // Mark the count bytes now in the buffer, and the place after the last
+    // one, where every search stops.
+    void mark(const char* bytes, std::size_t count)
+    {
+        markLineFormatBytes(bytes, count, marks_.get());
+        marks_[count / markedPerWord] |= std::uint64_t{1} << (count % markedPerWord);
+    }
+
+    // The place of the first line-format byte at or after from, or the
+    // count of bytes marked when there is none.
+    std::size_t nextFrom(std::size_t from) const
+    {
+        std::size_t word = from / markedPerWord;
+        std::uint64_t marks = marks_[word] & ~std::uint64_t{0} << (from % markedPerWord);
+        while (marks == 0)
+            marks = marks_[++word];
+        return word * markedPerWord + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+
+private:
+    static constexpr std::size_t markedPerWord = 64;
+
+    std::unique_ptr<std::uint64_t[]> marks_;
+};
