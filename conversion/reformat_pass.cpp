@@ -1,6 +1,7 @@
 #include "conversion/reformat_pass.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "conversion/intermediate_lines.h"
 #include "services/text/text_rules.h"
@@ -8,6 +9,23 @@
 namespace {
 
 constexpr std::string_view nameSeparator = " ";
+
+// Every byte is copied and only a non-blank one kept: names vary too much for
+// a branch on each byte to be guessed right.
+void keepUnlessBlank(char byte, char* room, std::size_t& kept)
+{
+    room[kept] = byte;
+    kept += byte != ' ' ? 1 : 0;
+}
+
+// A whole name field, nearly every record's, laid out straight.
+template <std::size_t... Places>
+std::size_t compactWholeField(const char* field, char* room, std::index_sequence<Places...>)
+{
+    std::size_t kept = 0;
+    (keepUnlessBlank(field[Places], room, kept), ...);
+    return kept;
+}
 
 // Write a file record straight into the file's buffer once the line is known
 // to be short enough.
@@ -62,15 +80,14 @@ Text compactName(std::string_view field)
     return compacted;
 }
 
-// Every byte is copied and only a non-blank one kept: names vary too much for
-// a branch on each byte to be guessed right.
 std::string_view compactNameInto(std::string_view field, char* room)
 {
+    constexpr auto wholeField = std::make_index_sequence<ReformattedRecord::nameFieldLength>();
+    if (field.size() == wholeField.size())
+        return {room, compactWholeField(field.data(), room, wholeField)};
     std::size_t kept = 0;
-    for (char byte : field) {
-        room[kept] = byte;
-        kept += byte != ' ' ? 1 : 0;
-    }
+    for (char byte : field)
+        keepUnlessBlank(byte, room, kept);
     return {room, kept};
 }
 

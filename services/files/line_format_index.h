@@ -24,7 +24,9 @@ std::span<const LineFormatMarking> lineFormatMarkings();
 class LineFormatIndex {
 public:
     explicit LineFormatIndex(std::size_t bufferSize)
-        : marks_(std::make_unique<std::uint64_t[]>(bufferSize / markedPerWord + 1))
+        // A word more than the marks take, for the look at the word after
+        // the last.
+        : marks_(std::make_unique<std::uint64_t[]>(bufferSize / markedPerWord + 2))
     {
     }
 
@@ -37,18 +39,30 @@ public:
     }
 
     // The place of the first line-format byte at or after from, or the
-    // count of bytes marked when there is none.
+    // count of bytes marked when there is none. A line nearly always ends in
+    // the word of marks it starts in or the next one; both are looked at
+    // without a branch, since which one holds the end cannot be guessed.
     std::size_t nextFrom(std::size_t from) const
     {
         std::size_t word = from / markedPerWord;
-        std::uint64_t marks = marks_[word] & ~std::uint64_t{0} << (from % markedPerWord);
-        while (marks == 0)
-            marks = marks_[++word];
-        return word * markedPerWord + static_cast<std::size_t>(std::countr_zero(marks));
+        const std::uint64_t first = marks_[word] & ~std::uint64_t{0} << (from % markedPerWord);
+        const std::uint64_t second = marks_[word + 1];
+        if (first == 0 && second == 0)
+            return fartherFrom(word + 2);
+        // countr_zero gives 64 for a word without marks.
+        return word * markedPerWord + static_cast<std::size_t>(std::countr_zero(first)) +
+               static_cast<std::size_t>(first == 0 ? std::countr_zero(second) : 0);
     }
 
 private:
     static constexpr std::size_t markedPerWord = 64;
+
+    std::size_t fartherFrom(std::size_t word) const
+    {
+        while (marks_[word] == 0)
+            ++word;
+        return word * markedPerWord + static_cast<std::size_t>(std::countr_zero(marks_[word]));
+    }
 
     std::unique_ptr<std::uint64_t[]> marks_;
 };
