@@ -1,6 +1,7 @@
 #include "conversion/listing_passes.h"
 
 #include "conversion/intermediate_lines.h"
+#include "conversion/lines_in_bulk.h"
 #include "services/flow/error_code.h"
 #include "services/text/text_rules.h"
 
@@ -13,6 +14,48 @@ std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader&
     progress.beforeLine();
     return input.readLine();
 }
+
+// Count a line of the listing read in bulk (-1: one left unread).
+auto listingLineCounter(ConversionCounters& counters)
+{
+    return [&counters](int lines) { counters.recordsRead += lines; };
+}
+
+// Consecutive file records that end in CR LF lie one after another in the
+// reader's buffer just as the intermediate file takes them, so a run of them
+// is written with one copy.
+class RecordRun {
+public:
+    explicit RecordRun(TextFile::Writer& output) : output_(output) {}
+
+    void add(std::string_view line, std::string_view ending)
+    {
+        if (ending != writtenLineEnd) {
+            write();
+            output_.writeLine(line);
+            return;
+        }
+        if (line.data() != end_) {
+            write();
+            start_ = line.data();
+        }
+        end_ = ending.data() + ending.size();
+    }
+
+    void write()
+    {
+        if (start_ != end_)
+            output_.writeLines({start_, static_cast<std::size_t>(end_ - start_)});
+        start_ = end_ = nullptr;
+    }
+
+private:
+    static constexpr std::string_view writtenLineEnd = "\r\n";
+
+    TextFile::Writer& output_;
+    const char* start_ = nullptr;
+    const char* end_ = nullptr;
+};
 
 // Write an area header framed by rule lines, its own line behind the flag.
 void writeAreaBlock(TextFile::Writer& output, std::string_view header)
@@ -72,7 +115,18 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
                 std::string_view enteredPath, ProgressHook progress)
 {
     TextFile::Reader input = files.reader(pass.input);
+    // A line without the marker holds no area, whatever the marker length;
+    // such lines are counted in bulk.
+    const bool countInBulk = type.markerLength >= 0 && !type.marker.empty();
     while (!input.atEnd()) {
+        if (countInBulk) {
+            readLinesInBulk(input, progress, listingLineCounter(counters),
+                            [&input, &type](std::string_view line, std::string_view) {
+                                return !input.lineHolds(line, type.marker);
+                            });
+            if (input.atEnd())
+                break;
+        }
         if (lineReadHoldsMarker(input, readCountedLine(counters, input, progress), type)) {
             progress.beforeAreaFound();
             ++counters.areasFound;
@@ -89,7 +143,26 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
     TextFile::Reader input = files.reader(pass.input);
     TextFile::Writer output = files.writer(pass.output);
     progress.beforeLine();
+    // With a marker length and a dot column that cannot fail, file records
+    // are copied and other lines without the marker dropped in bulk; a line
+    // that may be an area header is read on its own.
+    const bool copyInBulk = type.markerLength >= 0 && type.dotColumn >= 2;
+    const bool headersPossible = type.markerLength != 0 && !type.marker.empty();
     while (!input.atEnd()) {
+        if (copyInBulk) {
+            RecordRun run(output);
+            readLinesInBulk(input, progress, listingLineCounter(counters),
+                            [&](std::string_view line, std::string_view ending) {
+                                if (isFileRecord(line, type)) {
+                                    run.add(line, ending);
+                                    return true;
+                                }
+                                return !headersPossible || !input.lineHolds(line, type.marker);
+                            });
+            run.write();
+            if (input.atEnd())
+                break;
+        }
         const std::string_view line = readCountedLine(counters, input, progress);
         // The marker scan comes first; a line that is also a file record is
         // written as one, without an area block.

@@ -19,6 +19,11 @@ public:
             linesLeft_ = linesGiven_ = check(linesGiven_);
     }
 
+    // How many lines may pass, all at once, before the next one reaches a
+    // check; a pass that counts lines in bulk tells of them with passLines.
+    int linesBeforeCheck() const { return linesLeft_ - 1; }
+    void passLines(int lines) { linesLeft_ -= lines; }
+
     // Before a pass adds 1 to areasFound or to areasDone.
     virtual void beforeAreaFound() {}
     virtual void beforeAreaDone() {}
@@ -54,6 +59,8 @@ public:
     }
 
     void beforeLine() { progress_->beforeLine(); }
+    int linesBeforeCheck() const { return progress_->linesBeforeCheck(); }
+    void passLines(int lines) { progress_->passLines(lines); }
     void beforeAreaFound() { progress_->beforeAreaFound(); }
     void beforeAreaDone() { progress_->beforeAreaDone(); }
 

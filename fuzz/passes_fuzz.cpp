@@ -172,6 +172,13 @@ Conversion expectedConversion(const std::string& listing, const ListingType& typ
     return result;
 }
 
+// A progress checked every few lines, as a display is, so that the passes
+// read most lines in bulk between the checks.
+class EveryFewLines final : public PacedProgress {
+protected:
+    int check(int) override { return 37; }
+};
+
 bool sameCounts(const ConversionCounters& a, const ConversionCounters& b)
 {
     return a.recordsRead == b.recordsRead && a.areasFound == b.areasFound && a.progressTotal == b.progressTotal &&
@@ -204,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionCounters counters;
     const std::optional<ErrorCode> failure = failureOf([&] {
         ConversionFiles opened = openConversionFiles(files, listingPath);
-        runPasses(type, counters, files, opened, listingPath, [] {});
+        EveryFewLines progress;
+        runPasses(type, counters, files, opened, listingPath, progress);
     });
     files.closeAllFiles();
     require(failure == expectedFailure, "the passes fail as the rules say, or not at all");

@@ -46,15 +46,22 @@ bool LineReader::byteAheadRefilling()
 bool LineReader::lineHoldsSearching(std::string_view line, std::string_view part)
 {
     const std::less<const char*> before;
-    const char* const bufferEnd = buffer_.get() + count_;
-    const bool inBuffer = !before(line.data(), buffer_.get()) && !before(bufferEnd, line.data() + line.size());
+    const bool inBuffer =
+        !before(line.data(), buffer_.get()) && !before(buffer_.get() + count_, line.data() + line.size());
     if (!inBuffer || part.empty())
         return holdsText(line, part);
-    const std::size_t found = findText({line.data(), static_cast<std::size_t>(bufferEnd - line.data())}, part);
-    searchedPart_ = part;
-    partSearchedFrom_ = line.data();
-    partFound_ = found == std::string_view::npos ? bufferEnd : line.data() + found;
+    searchFrom(line.data(), part);
     return lineHolds(line, part);
+}
+
+// The first place of part from `from` on, kept for the lines after it.
+void LineReader::searchFrom(const char* from, std::string_view part)
+{
+    const char* const bufferEnd = buffer_.get() + count_;
+    const std::size_t found = findText({from, static_cast<std::size_t>(bufferEnd - from)}, part);
+    searchedPart_ = part;
+    partSearchedFrom_ = from;
+    partFound_ = found == std::string_view::npos ? bufferEnd : from + found;
 }
 
 void LineReader::appendToLine(const char* bytes, std::size_t count)

@@ -29,12 +29,10 @@ public:
     std::string_view readLine()
     {
         if (byteAhead()) {
-            const std::size_t stop = index_.nextFrom(position_);
-            const std::size_t length = stop - position_;
-            if (stop + 1 < count_ && buffer_[stop] == carriageReturn && length <= maxTextLength) {
-                const char* const from = &buffer_[position_];
+            if (const std::size_t stop = endOfLineInPlace(); stop != notInPlace) {
+                const std::string_view line(&buffer_[position_], stop - position_);
                 position_ = stop + (buffer_[stop + 1] == lineFeed ? 2 : 1);
-                return {from, length};
+                return line;
             }
         }
         return readLineAcross();
@@ -49,15 +47,35 @@ public:
     // same text in the same place (the type's marker, say).
     bool lineHolds(std::string_view line, std::string_view part)
     {
-        const std::less<const char*> before;
-        const bool searched = partSearchedFrom_ != nullptr && part.data() == searchedPart_.data() &&
-                              part.size() == searchedPart_.size() && !before(line.data(), partSearchedFrom_) &&
-                              !before(partFound_, line.data());
-        if (!searched)
+        if (!searchCovers(line.data(), part))
             return lineHoldsSearching(line, part);
         // The first place of part from the line's start on lies in the line
         // when any place does.
+        const std::less<const char*> before;
         return partFound_ != buffer_.get() + count_ && !before(line.data() + line.size(), partFound_ + part.size());
+    }
+
+    // Read up to `most` of the lines ahead, each as readLine would, handing
+    // each to visit(line, ending), ending being the CR or CR LF that ends it
+    // (so that the line's bytes and its ending follow one another), and say
+    // how many were read. A line that visit returns false for stays unread.
+    // Stops, too, before a line that readLine would not hand out where it
+    // lies and at the buffer's end: the caller reads that line with readLine.
+    template <typename Visit>
+    std::size_t readLinesInPlace(std::size_t most, Visit visit)
+    {
+        std::size_t read = 0;
+        for (; read < most && !endLatch_ && position_ < count_; ++read) {
+            const std::size_t stop = endOfLineInPlace();
+            if (stop == notInPlace)
+                break;
+            const std::size_t next = stop + (buffer_[stop + 1] == lineFeed ? 2 : 1);
+            if (!visit(std::string_view(&buffer_[position_], stop - position_),
+                       std::string_view(&buffer_[stop], next - stop)))
+                break;
+            position_ = next;
+        }
+        return read;
     }
 
 private:
@@ -75,6 +93,26 @@ private:
         return byteAheadRefilling();
     }
     bool byteAheadRefilling();
+
+    // The place of the CR that ends the line ahead when the line lies whole
+    // in the buffer, is not too long and its CR's next byte is there too;
+    // otherwise notInPlace.
+    static constexpr std::size_t notInPlace = static_cast<std::size_t>(-1);
+    std::size_t endOfLineInPlace() const
+    {
+        const std::size_t stop = index_.nextFrom(position_);
+        const bool inPlace = stop + 1 < count_ && buffer_[stop] == carriageReturn && stop - position_ <= maxTextLength;
+        return inPlace ? stop : notInPlace;
+    }
+
+    // Whether the last search of the buffer answers for part from `from` on.
+    bool searchCovers(const char* from, std::string_view part) const
+    {
+        const std::less<const char*> before;
+        return partSearchedFrom_ != nullptr && part.data() == searchedPart_.data() &&
+               part.size() == searchedPart_.size() && !before(from, partSearchedFrom_) && !before(partFound_, from);
+    }
+    void searchFrom(const char* from, std::string_view part);
     char nextByte() const { return buffer_[position_]; }
     std::string_view readLineAcross();
     bool lineHoldsSearching(std::string_view line, std::string_view part);

@@ -35,6 +35,16 @@ public:
         return 0;
     }
 
+    // Whole lines in the written form, as they stand.
+    int writeLines(std::string_view lines)
+    {
+        if (lines.size() >= bufferSize_ - waiting_)
+            return append(lines);
+        std::copy(lines.begin(), lines.end(), &buffer_[waiting_]);
+        waiting_ += lines.size();
+        return 0;
+    }
+
     // Hand what is waiting to the file.
     int writeWaiting();
 

@@ -65,6 +65,15 @@ public:
         // the same as holdsText, with one search for many lines.
         bool lineHolds(std::string_view line, std::string_view part) { return lines_->lineHolds(line, part); }
 
+        // Read up to most lines in one go, handing each to
+        // visit(line, ending), and say how many were read; the line it stops
+        // before is read as usual. See LineReader::readLinesInPlace.
+        template <typename Visit>
+        std::size_t readLinesInPlace(std::size_t most, Visit visit)
+        {
+            return lines_->readLinesInPlace(most, visit);
+        }
+
     private:
         friend class TextFile;
         explicit Reader(LineReader& lines) : lines_(&lines) {}
@@ -81,6 +90,14 @@ public:
         void writeLine(std::initializer_list<std::string_view> parts)
         {
             if (int error = lines_->writeLine(parts))
+                files_->dropRefusedFile(file_, error);
+        }
+
+        // Whole lines in the written form, each text followed by CR LF, as
+        // they stand.
+        void writeLines(std::string_view lines)
+        {
+            if (int error = lines_->writeLines(lines))
                 files_->dropRefusedFile(file_, error);
         }
 
