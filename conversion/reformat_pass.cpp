@@ -1,7 +1,9 @@
 #include "conversion/reformat_pass.h"
 
 #include <algorithm>
-#include <utility>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "conversion/intermediate_lines.h"
 #include "services/text/text_rules.h"
@@ -12,19 +14,66 @@ constexpr std::string_view nameSeparator = " ";
 
 // Every byte is copied and only a non-blank one kept: names vary too much for
 // a branch on each byte to be guessed right.
-void keepUnlessBlank(char byte, char* room, std::size_t& kept)
-{
-    room[kept] = byte;
-    kept += byte != ' ' ? 1 : 0;
-}
-
-// A whole name field, nearly every record's, laid out straight.
-template <std::size_t... Places>
-std::size_t compactWholeField(const char* field, char* room, std::index_sequence<Places...>)
+std::string_view compactByteByByte(std::string_view field, char* room)
 {
     std::size_t kept = 0;
-    (keepUnlessBlank(field[Places], room, kept), ...);
-    return kept;
+    for (char byte : field) {
+        room[kept] = byte;
+        kept += byte != ' ' ? 1 : 0;
+    }
+    return {room, kept};
+}
+
+// Up to eight bytes of a name field as one word, the first byte lowest.
+std::uint64_t wordOf(const char* bytes, std::size_t count)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+void putWord(std::uint64_t word, char* to)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    std::memcpy(to, &word, sizeof word);
+}
+
+// One bit for each byte of the word that is not a blank, bit i for byte i.
+unsigned nonBlankBits(std::uint64_t word)
+{
+    constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t blanksZero = word ^ 0x2020202020202020;
+    const std::uint64_t topBits = (((blanksZero & lowBits) + lowBits) | blanksZero) & ~lowBits;
+    // The top bit of byte i lands on bit 56 + i.
+    return static_cast<unsigned>((topBits * 0x0002040810204081) >> 56);
+}
+
+// Whether the bits set, if any, are the lowest ones: blanks only at the end.
+bool lowestBitsOnly(unsigned bits)
+{
+    return (bits & (bits + 1)) == 0;
+}
+
+// A whole name field: nearly always a name and an extension, each with its
+// blanks only behind it ("README  .TXT"), which take a word each; any other
+// field goes byte by byte.
+std::string_view compactWholeField(const char* field, char* room)
+{
+    const std::uint64_t name = wordOf(field, 8);
+    const std::uint64_t extension = wordOf(field + 8, 4);
+    const unsigned nameKept = nonBlankBits(name);
+    const unsigned extensionKept = nonBlankBits(extension) & 0x0F;
+    if (!lowestBitsOnly(nameKept) || !lowestBitsOnly(extensionKept))
+        return compactByteByByte({field, ReformattedRecord::nameFieldLength}, room);
+    // The bits kept are the lowest ones: their count is that of the ones below
+    // the first bit clear.
+    const auto nameLength = static_cast<std::size_t>(std::countr_one(nameKept));
+    putWord(name, room);
+    putWord(extension, room + nameLength);
+    return {room, nameLength + static_cast<std::size_t>(std::countr_one(extensionKept))};
 }
 
 // Write a file record straight into the file's buffer once the line is known
@@ -62,7 +111,7 @@ void convertLine(std::string_view line, const ListingType& type, const Intermedi
 ReformattedRecord reformatRecord(std::string_view line, const ListingType& type, ReformattedRecord::NameRoom& room)
 {
     const std::string_view name =
-        compactNameInto(midPart(line, type.nameColumn, ReformattedRecord::nameFieldLength), room.data());
+        compactNameInto(midPart(line, type.nameColumn, ReformattedRecord::nameFieldLength), room);
     return {name, trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())))};
 }
 
@@ -75,20 +124,15 @@ std::string_view reformattedRecord(std::string_view line, const ListingType& typ
 
 Text compactName(std::string_view field)
 {
-    Text compacted(field.size(), '\0');
-    compacted.resize(compactNameInto(field, compacted.data()).size());
-    return compacted;
+    ReformattedRecord::NameRoom room;
+    return Text(compactNameInto(field, room));
 }
 
-std::string_view compactNameInto(std::string_view field, char* room)
+std::string_view compactNameInto(std::string_view field, ReformattedRecord::NameRoom& room)
 {
-    constexpr auto wholeField = std::make_index_sequence<ReformattedRecord::nameFieldLength>();
-    if (field.size() == wholeField.size())
-        return {room, compactWholeField(field.data(), room, wholeField)};
-    std::size_t kept = 0;
-    for (char byte : field)
-        keepUnlessBlank(byte, room, kept);
-    return {room, kept};
+    if (field.size() == ReformattedRecord::nameFieldLength)
+        return compactWholeField(field.data(), room.data());
+    return compactByteByByte(field, room.data());
 }
 
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,

@@ -9,23 +9,25 @@
 #include "conversion/progress_hook.h"
 #include "services/files/text_file.h"
 
-// The name field with every blank removed.
-Text compactName(std::string_view field);
-
-// The same, written into room for at least the field's length.
-std::string_view compactNameInto(std::string_view field, char* room);
-
 // A file record as the converted listing holds it: the compacted name field,
 // built in the caller's room, then one blank and the description without its
 // leading blanks. The name field is taken first, so a bad name column fails
 // before a bad description column.
 struct ReformattedRecord {
     static constexpr int nameFieldLength = 12;
-    using NameRoom = std::array<char, nameFieldLength>;
+    // A whole name field is compacted eight bytes at a time, the second eight
+    // at most eight bytes in.
+    using NameRoom = std::array<char, 16>;
 
     std::string_view name;
     std::string_view description;
 };
+
+// The name field (at most nameFieldLength bytes) with every blank removed.
+Text compactName(std::string_view field);
+
+// The same, written into room.
+std::string_view compactNameInto(std::string_view field, ReformattedRecord::NameRoom& room);
 
 ReformattedRecord reformatRecord(std::string_view line, const ListingType& type, ReformattedRecord::NameRoom& room);
 

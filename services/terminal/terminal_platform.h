@@ -41,8 +41,8 @@ class TerminalPlatform : public ConsolePlatform {
 public:
     static constexpr std::chrono::milliseconds refreshInterval{33};
     static constexpr std::chrono::milliseconds inputCheckInterval{3};
-    // About half a microsecond of reading between two asks of updateDue.
-    static constexpr int linesPerCheck = 32;
+    // About a microsecond of reading between two asks of updateDue.
+    static constexpr int linesPerCheck = 64;
 
     explicit TerminalPlatform(std::function<void()> beforeLeaving);
 
