@@ -80,10 +80,20 @@ std::string_view compactWholeField(const char* field, char* room)
 // to be short enough.
 void writeReformattedRecord(std::string_view line, const ListingType& type, TextFile::Writer& output)
 {
-    ReformattedRecord::NameRoom room;
+    // Built in place where the buffer has room for the longest it can be.
+    char* const room = output.lineRoom(ReformattedRecord::nameRoomSize + nameSeparator.size() + line.size());
+    if (room == nullptr) {
+        ReformattedRecord::NameRoom nameRoom;
+        const auto [name, description] = reformatRecord(line, type, nameRoom.data());
+        checkJoinedLength({name, nameSeparator, description});
+        output.writeLine({name, nameSeparator, description});
+        return;
+    }
     const auto [name, description] = reformatRecord(line, type, room);
     checkJoinedLength({name, nameSeparator, description});
-    output.writeLine({name, nameSeparator, description});
+    char* const descriptionRoom = std::copy(nameSeparator.begin(), nameSeparator.end(), room + name.size());
+    const char* const end = std::copy(description.begin(), description.end(), descriptionRoom);
+    output.writeLineInRoom(static_cast<std::size_t>(end - room));
 }
 
 // Write the converted form of one intermediate-file line: rule lines as they
@@ -108,31 +118,31 @@ void convertLine(std::string_view line, const ListingType& type, const Intermedi
 
 } // namespace
 
-ReformattedRecord reformatRecord(std::string_view line, const ListingType& type, ReformattedRecord::NameRoom& room)
+ReformattedRecord reformatRecord(std::string_view line, const ListingType& type, char* nameRoom)
 {
     const std::string_view name =
-        compactNameInto(midPart(line, type.nameColumn, ReformattedRecord::nameFieldLength), room);
+        compactNameInto(midPart(line, type.nameColumn, ReformattedRecord::nameFieldLength), nameRoom);
     return {name, trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())))};
 }
 
 std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine)
 {
     ReformattedRecord::NameRoom room;
-    const auto [name, description] = reformatRecord(line, type, room);
+    const auto [name, description] = reformatRecord(line, type, room.data());
     return joinInto(recordLine, {name, nameSeparator, description});
 }
 
 Text compactName(std::string_view field)
 {
     ReformattedRecord::NameRoom room;
-    return Text(compactNameInto(field, room));
+    return Text(compactNameInto(field, room.data()));
 }
 
-std::string_view compactNameInto(std::string_view field, ReformattedRecord::NameRoom& room)
+std::string_view compactNameInto(std::string_view field, char* room)
 {
     if (field.size() == ReformattedRecord::nameFieldLength)
-        return compactWholeField(field.data(), room.data());
-    return compactByteByByte(field, room.data());
+        return compactWholeField(field.data(), room);
+    return compactByteByByte(field, room);
 }
 
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,

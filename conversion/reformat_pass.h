@@ -15,9 +15,10 @@
 // before a bad description column.
 struct ReformattedRecord {
     static constexpr int nameFieldLength = 12;
-    // A whole name field is compacted eight bytes at a time, the second eight
-    // at most eight bytes in.
-    using NameRoom = std::array<char, 16>;
+    // Room for a compacted name field: a whole field is compacted eight bytes
+    // at a time, the second eight at most eight bytes in.
+    static constexpr std::size_t nameRoomSize = 16;
+    using NameRoom = std::array<char, nameRoomSize>;
 
     std::string_view name;
     std::string_view description;
@@ -26,10 +27,10 @@ struct ReformattedRecord {
 // The name field (at most nameFieldLength bytes) with every blank removed.
 Text compactName(std::string_view field);
 
-// The same, written into room.
-std::string_view compactNameInto(std::string_view field, ReformattedRecord::NameRoom& room);
+// The same, written into room for nameRoomSize bytes.
+std::string_view compactNameInto(std::string_view field, char* room);
 
-ReformattedRecord reformatRecord(std::string_view line, const ListingType& type, ReformattedRecord::NameRoom& room);
+ReformattedRecord reformatRecord(std::string_view line, const ListingType& type, char* nameRoom);
 
 // The record's line joined in the caller's buffer.
 std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine);

@@ -35,6 +35,20 @@ public:
         return 0;
     }
 
+    // Room at the buffer's end for a line of up to `most` bytes, which the
+    // caller builds there and writeLineInRoom then writes; null when the
+    // buffer has not that much room left (the caller then writes the line by
+    // its parts).
+    char* lineRoom(std::size_t most)
+    {
+        return most + lineEnd.size() < bufferSize_ - waiting_ ? &buffer_[waiting_] : nullptr;
+    }
+    void writeLineInRoom(std::size_t length)
+    {
+        std::copy(lineEnd.begin(), lineEnd.end(), &buffer_[waiting_ + length]);
+        waiting_ += length + lineEnd.size();
+    }
+
     // Whole lines in the written form, as they stand.
     int writeLines(std::string_view lines)
     {

@@ -93,6 +93,12 @@ public:
                 files_->dropRefusedFile(file_, error);
         }
 
+        // Room in the file's buffer for a line of up to most bytes, built
+        // there by the caller and then written with writeLineInRoom; null
+        // when the buffer has not that much room left.
+        char* lineRoom(std::size_t most) { return lines_->lineRoom(most); }
+        void writeLineInRoom(std::size_t length) { lines_->writeLineInRoom(length); }
+
         // Whole lines in the written form, each text followed by CR LF, as
         // they stand.
         void writeLines(std::string_view lines)

@@ -261,6 +261,30 @@ TEST_F(TextFileTest, TheReadFormDoesNotDependOnTheBufferSize)
     }
 }
 
+// Each way of writing a line: whole, in two parts, built in the buffer's
+// room where it has room (by parts where not) and as bytes in the written form.
+enum class LineWay { whole, inTwoParts, inRoom, asWrittenBytes };
+
+int writeLineBy(LineWriter& writer, LineWay way, std::string_view line)
+{
+    switch (way) {
+    case LineWay::whole:
+        return writer.writeLine(line);
+    case LineWay::inTwoParts:
+        return writer.writeLine({line.substr(0, line.size() / 2), line.substr(line.size() / 2)});
+    case LineWay::inRoom:
+        if (char* room = writer.lineRoom(line.size())) {
+            std::copy(line.begin(), line.end(), room);
+            writer.writeLineInRoom(line.size());
+            return 0;
+        }
+        return writer.writeLine(line);
+    case LineWay::asWrittenBytes:
+        return writer.writeLines(std::string(line) + "\r\n");
+    }
+    return -1;
+}
+
 TEST_F(TextFileTest, TheWrittenFormDoesNotDependOnTheBufferSize)
 {
     const std::vector<std::string> lines = {"", "A", "ABCDEFG", std::string(20, 'x'), "", "BC"};
@@ -268,16 +292,14 @@ TEST_F(TextFileTest, TheWrittenFormDoesNotDependOnTheBufferSize)
     for (const std::string& line : lines)
         expected += line + "\r\n";
     for (std::size_t bufferSize : {1, 2, 3, 5, 8, 64}) {
-        for (bool inTwoParts : {false, true}) {
+        for (LineWay way : {LineWay::whole, LineWay::inTwoParts, LineWay::inRoom, LineWay::asWrittenBytes}) {
             int descriptor = ::open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             LineWriter writer(descriptor, bufferSize);
-            for (const std::string_view line : lines) {
-                const std::size_t half = inTwoParts ? line.size() / 2 : line.size();
-                EXPECT_EQ(writer.writeLine({line.substr(0, half), line.substr(half)}), 0);
-            }
+            for (const std::string_view line : lines)
+                EXPECT_EQ(writeLineBy(writer, way, line), 0);
             EXPECT_EQ(writer.writeWaiting(), 0);
             ::close(descriptor);
-            EXPECT_EQ(dir.read("OUT.TXT"), expected) << bufferSize << inTwoParts;
+            EXPECT_EQ(dir.read("OUT.TXT"), expected) << bufferSize << " " << static_cast<int>(way);
         }
     }
 }
