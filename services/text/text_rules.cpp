@@ -67,7 +67,7 @@ std::uint32_t candidateStarts(const char* start, std::size_t last, char first, c
 
 // The first of the candidate places (bit i for start + i) where the whole part
 // begins, or null.
-const char* partAmong(const char* start, std::uint32_t candidates, std::string_view part)
+const char* partAmong(const char* start, std::uint64_t candidates, std::string_view part)
 {
     for (; candidates != 0; candidates &= candidates - 1)
         if (const char* place = start + std::countr_zero(candidates);
@@ -103,7 +103,19 @@ std::size_t findTextIn16ByteBlocks(std::string_view text, std::string_view part)
 
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
 
-// The same in blocks of 32 places; fewer places go by the 16-byte search.
+// The places of the 32 at start where a part of length last + 1 begins with
+// first and ends with final, one bit each.
+ZORLX_AVX2_BLOCKS_TARGET std::uint32_t candidatesIn32Places(const char* start, std::size_t last, __m256i first,
+                                                           __m256i final)
+{
+    const __m256i starts = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start)), first);
+    const __m256i ends = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + last)), final);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(starts, ends)));
+}
+
+// The same in blocks of 32 places, two blocks a step while there are 64
+// places left, since a text searched is mostly long and holds few candidates;
+// fewer places go by the 16-byte search.
 ZORLX_AVX2_BLOCKS_TARGET std::size_t findTextIn32ByteBlocks(std::string_view text, std::string_view part)
 {
     constexpr std::size_t blockSize = 32;
@@ -113,12 +125,17 @@ ZORLX_AVX2_BLOCKS_TARGET std::size_t findTextIn32ByteBlocks(std::string_view tex
     const __m256i first = _mm256_set1_epi8(part.front());
     const __m256i final = _mm256_set1_epi8(part.back());
     const char* const lastBlock = text.data() + text.size() - last - blockSize;
-    for (const char* start = text.data();; start = std::min(start + blockSize, lastBlock)) {
-        const __m256i starts = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start)), first);
-        const __m256i ends =
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + last)), final);
-        const auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(starts, ends)));
+    const char* start = text.data();
+    for (; lastBlock - start >= static_cast<std::ptrdiff_t>(blockSize); start += 2 * blockSize) {
+        const std::uint64_t candidates = candidatesIn32Places(start, last, first, final) |
+                                         std::uint64_t{candidatesIn32Places(start + blockSize, last, first, final)}
+                                             << blockSize;
         if (const char* found = partAmong(start, candidates, part))
+            return static_cast<std::size_t>(found - text.data());
+    }
+    // The last blocks may overlap places already searched.
+    for (start = std::min(start, lastBlock);; start = std::min(start + blockSize, lastBlock)) {
+        if (const char* found = partAmong(start, candidatesIn32Places(start, last, first, final), part))
             return static_cast<std::size_t>(found - text.data());
         if (start == lastBlock)
             return std::string_view::npos;
