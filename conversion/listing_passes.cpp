@@ -100,17 +100,6 @@ bool containsMarker(std::string_view line, const ListingType& type)
     return markerIn(line, type, holdsText);
 }
 
-bool isFileRecord(std::string_view line, const ListingType& type)
-{
-    const int column = type.dotColumn;
-    // The character before the dot column is looked at for every line, so a
-    // dot column of 1 or less fails on the first line whatever the line holds.
-    if (column < 2)
-        raiseFailure(ErrorCode::illegalFunctionCall);
-    const auto dot = static_cast<std::size_t>(column - 1);
-    return dot + 1 < line.size() && line[dot] == '.' && line[dot - 1] != '.' && line[dot + 1] != '.';
-}
-
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
                 std::string_view enteredPath, ProgressHook progress)
 {
