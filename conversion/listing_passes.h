@@ -4,8 +4,8 @@
 
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
-#include "services/files/text_file.h"
 #include "conversion/progress_hook.h"
+#include "services/files/text_file.h"
 #include "services/flow/error_code.h"
 
 // The two open files a pass streams between.

@@ -21,12 +21,6 @@ void refuseCut()
     raiseFailure(ErrorCode::illegalFunctionCall);
 }
 
-std::string_view trimLeading(std::string_view text)
-{
-    std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-}
-
 Text upperCase(std::string_view text)
 {
     Text upper(text);

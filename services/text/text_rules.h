@@ -11,8 +11,15 @@
 // Counts and positions are the 16-bit values of the callers; positions count
 // from 1. The cutting rules return views into the text they are given.
 
-// The text without its leading blanks (code 32 only).
-std::string_view trimLeading(std::string_view text);
+// The text without its leading blanks (code 32 only). Inline: the
+// reformatting trims every record's description, which mostly has none.
+inline std::string_view trimLeading(std::string_view text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && text[first] == ' ')
+        ++first;
+    return text.substr(first);
+}
 
 // A byte from "a" to "z" lowered by 32; every other byte unchanged.
 constexpr char upperCaseByte(char byte)
