@@ -7,10 +7,12 @@ the copy floor, mawk with bench/convert.awk, and the batch conversion
 
 For each size a standard listing (seed --seed) is generated into
 DIR/standard-BYTES-seedS/FILES.LST, or reused when it is there and newer than
-the generator. Each round runs the three contenders one after the other, with
-the files they write removed beforehand; every converted listing of zorlx
-(interactive and batch) must be byte-identical to the one of convert.awk. All runs find the listing
-in the page cache; none waits for its output to reach the disk.
+the generator. Each round runs the contenders one after the other. Before
+each run the files it writes are removed and what earlier runs wrote is
+written out to the disk, so that no run shares the machine with the writing
+back of another's output. Every converted listing of zorlx (interactive and
+batch) must be byte-identical to the one of convert.awk. All runs find the
+listing in the page cache; none waits for its own output to reach the disk.
 """
 
 import argparse
@@ -89,10 +91,13 @@ def run_floor(folder):
 
 
 def remove(folder, *names):
+    """Remove the files a contender writes, and write out to the disk what
+    earlier runs left waiting."""
     for name in names:
         path = os.path.join(folder, name)
         if os.path.exists(path):
             os.remove(path)
+    os.sync()
 
 
 def newer(path, *sources):
