@@ -57,15 +57,17 @@ void markIn16ByteBlocks(const char* bytes, std::size_t count, std::uint64_t* mar
 
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
 
+// The line-format bytes 0, 10, 13 and 26 have each a place of their own in
+// a table of sixteen under half their value (0, 5, 6 and 13); a byte is one
+// of them when the table holds it at that place. Every other place holds 0,
+// which only the byte 0 could match, and it looks at place 0.
 ZORLX_AVX2_BLOCKS_TARGET std::uint64_t marksOf32Bytes(const char* from)
 {
+    const __m256i table = _mm256_setr_epi8(0, 0, 0, 0, 0, '\n', '\r', 0, 0, 0, 0, 0, 0, 26, 0, 0, //
+                                           0, 0, 0, 0, 0, '\n', '\r', 0, 0, 0, 0, 0, 0, 26, 0, 0);
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    const __m256i carriageReturns = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r'));
-    const __m256i lineFeeds = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
-    const __m256i zeros = _mm256_cmpeq_epi8(block, _mm256_setzero_si256());
-    const __m256i endMarks = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(26));
-    const __m256i marked =
-        _mm256_or_si256(_mm256_or_si256(carriageReturns, lineFeeds), _mm256_or_si256(zeros, endMarks));
+    const __m256i places = _mm256_and_si256(_mm256_srli_epi16(block, 1), _mm256_set1_epi8(0x0F));
+    const __m256i marked = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, places), block);
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(marked));
 }
 
