@@ -109,10 +109,10 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
     const bool countInBulk = type.markerLength >= 0 && !type.marker.empty();
     while (!input.atEnd()) {
         if (countInBulk) {
-            readLinesInBulk(input, progress, listingLineCounter(counters),
-                            [&input, &type](std::string_view line, std::string_view) {
-                                return !input.lineHolds(line, type.marker);
-                            });
+            const auto most = static_cast<std::size_t>(progress.linesBeforeCheck());
+            const int passed = static_cast<int>(input.passLinesWithout(type.marker, most));
+            counters.recordsRead += passed;
+            progress.passLines(passed);
             if (input.atEnd())
                 break;
         }

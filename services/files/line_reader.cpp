@@ -64,6 +64,31 @@ void LineReader::searchFrom(const char* from, std::string_view part)
     partFound_ = found == std::string_view::npos ? bufferEnd : from + found;
 }
 
+std::size_t LineReader::passLinesWithout(std::string_view part, std::size_t most)
+{
+    if (endLatch_)
+        return 0;
+    const char* const bytes = buffer_.get();
+    // The first place of part from the line's start on; looked up again
+    // only once the lines have gone past it.
+    std::size_t found = 0;
+    std::size_t passed = 0;
+    for (; passed < most && position_ < count_; ++passed) {
+        const std::size_t stop = endOfLineInPlace();
+        if (stop == notInPlace)
+            break;
+        if (passed == 0 || found < position_) {
+            if (!searchCovers(bytes + position_, part))
+                searchFrom(bytes + position_, part);
+            found = static_cast<std::size_t>(partFound_ - bytes);
+        }
+        if (found != count_ && found + part.size() <= stop)
+            break;
+        position_ = stop + (bytes[stop + 1] == lineFeed ? 2 : 1);
+    }
+    return passed;
+}
+
 void LineReader::appendToLine(const char* bytes, std::size_t count)
 {
     if (count > maxTextLength - line_.size())

@@ -74,6 +74,13 @@ public:
             return lines_->readLinesInPlace(most, visit);
         }
 
+        // The same for lines that do not hold part (not empty), which are
+        // only counted.
+        std::size_t passLinesWithout(std::string_view part, std::size_t most)
+        {
+            return lines_->passLinesWithout(part, most);
+        }
+
     private:
         friend class TextFile;
         explicit Reader(LineReader& lines) : lines_(&lines) {}

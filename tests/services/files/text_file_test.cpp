@@ -245,6 +245,39 @@ TEST_F(TextFileTest, LinesHoldAPartAsASearchOfEachLineFinds)
     }
 }
 
+// Lines passed over in bulk are lines without the part, in order, whatever
+// the part holds: even a part across a line end, which no line holds.
+TEST_F(TextFileTest, LinesPassedWithoutAPartAreTheLinesThatDoNotHoldIt)
+{
+    std::string bytes;
+    std::vector<std::string> lines;
+    for (int line = 0; line < 200; ++line) {
+        lines.push_back(std::string(static_cast<std::size_t>(line * 7 % 23), 'x') + (line % 9 == 0 ? "Ar" : "") +
+                        (line % 6 == 0 ? "Area" : ""));
+        bytes += lines.back() + (line % 17 == 0 ? "\r" : "\r\n");
+    }
+    dir.write("PARTS.TXT", bytes);
+    for (const std::size_t bufferSize : std::initializer_list<std::size_t>{16, 64, 1000, fileBufferSize}) {
+        for (const std::string_view part : {"Area", "Ar\r\nx", "Q"}) {
+            int descriptor = ::open("PARTS.TXT", O_RDONLY);
+            LineReader reader(descriptor, bufferSize);
+            std::size_t next = 0;
+            while (!reader.atEnd()) {
+                const std::size_t passed = reader.passLinesWithout(part, 5);
+                ASSERT_LE(passed, 5U);
+                for (std::size_t line = next; line < next + passed; ++line)
+                    ASSERT_EQ(lines[line].find(part), std::string::npos) << bufferSize << " " << part << " " << line;
+                next += passed;
+                if (!reader.atEnd()) {
+                    ASSERT_EQ(reader.readLine(), lines[next++]) << bufferSize << " " << part;
+                }
+            }
+            EXPECT_EQ(next, lines.size());
+            ::close(descriptor);
+        }
+    }
+}
+
 TEST_F(TextFileTest, TheReadFormDoesNotDependOnTheBufferSize)
 {
     for (std::size_t bufferSize : {1, 2, 3, 5}) {
