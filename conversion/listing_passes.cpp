@@ -1,7 +1,6 @@
 #include "conversion/listing_passes.h"
 
 #include "conversion/intermediate_lines.h"
-#include "conversion/lines_in_bulk.h"
 #include "services/flow/error_code.h"
 #include "services/text/text_rules.h"
 
@@ -15,10 +14,18 @@ std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader&
     return input.readLine();
 }
 
-// Count a line of the listing read in bulk (-1: one left unread).
-auto listingLineCounter(ConversionCounters& counters)
+// The lines the progress allows before its next check, so that it sees at
+// each check what it would have seen line by line.
+std::size_t linesAllowed(const ProgressHook& progress)
 {
-    return [&counters](int lines) { counters.recordsRead += lines; };
+    return static_cast<std::size_t>(progress.linesBeforeCheck());
+}
+
+// Count lines read in bulk and let the progress know of them.
+void countLinesPassed(ConversionCounters& counters, ProgressHook& progress, std::size_t lines)
+{
+    counters.recordsRead += static_cast<std::int64_t>(lines);
+    progress.passLines(static_cast<int>(lines));
 }
 
 // Consecutive file records that end in CR LF lie one after another in the
@@ -109,10 +116,7 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
     const bool countInBulk = type.markerLength >= 0 && !type.marker.empty();
     while (!input.atEnd()) {
         if (countInBulk) {
-            const auto most = static_cast<std::size_t>(progress.linesBeforeCheck());
-            const int passed = static_cast<int>(input.passLinesWithout(type.marker, most));
-            counters.recordsRead += passed;
-            progress.passLines(passed);
+            countLinesPassed(counters, progress, input.passLinesWithout(type.marker, linesAllowed(progress)));
             if (input.atEnd())
                 break;
         }
@@ -140,15 +144,16 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
     while (!input.atEnd()) {
         if (copyInBulk) {
             RecordRun run(output);
-            readLinesInBulk(input, progress, listingLineCounter(counters),
-                            [&](std::string_view line, std::string_view ending) {
-                                if (isFileRecord(line, type)) {
-                                    run.add(line, ending);
-                                    return true;
-                                }
-                                return !headersPossible || !input.lineHolds(line, type.marker);
-                            });
+            const std::size_t read =
+                input.readLinesInPlace(linesAllowed(progress), [&](std::string_view line, std::string_view ending) {
+                    if (isFileRecord(line, type)) {
+                        run.add(line, ending);
+                        return true;
+                    }
+                    return !headersPossible || !input.lineHolds(line, type.marker);
+                });
             run.write();
+            countLinesPassed(counters, progress, read);
             if (input.atEnd())
                 break;
         }

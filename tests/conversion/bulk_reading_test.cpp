@@ -84,7 +84,7 @@ ListingType withMarker(int markerLength, const std::string& marker)
     return type;
 }
 
-TEST(LinesInBulk, AConversionReadInBulkIsTheOneReadLineByLine)
+TEST(BulkReading, AConversionReadInBulkIsTheOneReadLineByLine)
 {
     struct Case {
         const char* name;
