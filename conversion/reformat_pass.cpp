@@ -76,21 +76,19 @@ std::string_view compactWholeField(const char* field, char* room)
     return {room, nameLength + static_cast<std::size_t>(std::countr_one(extensionKept))};
 }
 
-// Write a file record straight into the file's buffer once the line is known
-// to be short enough.
+// Write a file record once the line is known to be short enough: built in
+// place where the file's buffer has room for the longest it can be, else in
+// a room of its own and written by its parts.
 void writeReformattedRecord(std::string_view line, const ListingType& type, TextFile::Writer& output)
 {
-    // Built in place where the buffer has room for the longest it can be.
     char* const room = output.lineRoom(ReformattedRecord::nameRoomSize + nameSeparator.size() + line.size());
+    ReformattedRecord::NameRoom ownRoom;
+    const auto [name, description] = reformatRecord(line, type, room != nullptr ? room : ownRoom.data());
+    checkJoinedLength({name, nameSeparator, description});
     if (room == nullptr) {
-        ReformattedRecord::NameRoom nameRoom;
-        const auto [name, description] = reformatRecord(line, type, nameRoom.data());
-        checkJoinedLength({name, nameSeparator, description});
         output.writeLine({name, nameSeparator, description});
         return;
     }
-    const auto [name, description] = reformatRecord(line, type, room);
-    checkJoinedLength({name, nameSeparator, description});
     char* const descriptionRoom = std::copy(nameSeparator.begin(), nameSeparator.end(), room + name.size());
     const char* const end = std::copy(description.begin(), description.end(), descriptionRoom);
     output.writeLineInRoom(static_cast<std::size_t>(end - room));

@@ -61,10 +61,6 @@ public:
     // how many were read. A line that visit returns false for stays unread.
     // Stops, too, before a line that readLine would not hand out where it
     // lies and at the buffer's end: the caller reads that line with readLine.
-    // Read up to `most` of the lines ahead that do not hold part (not
-    // empty), as readLinesInPlace does, and say how many were read.
-    std::size_t passLinesWithout(std::string_view part, std::size_t most);
-
     template <typename Visit>
     std::size_t readLinesInPlace(std::size_t most, Visit visit)
     {
@@ -81,6 +77,10 @@ public:
         }
         return read;
     }
+
+    // Read up to `most` of the lines ahead that do not hold part (not
+    // empty), stopping as readLinesInPlace does, and say how many were read.
+    std::size_t passLinesWithout(std::string_view part, std::size_t most);
 
 private:
     static constexpr char endOfFileMark = 26;
