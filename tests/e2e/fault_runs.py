@@ -58,7 +58,9 @@ EXAMPLE_CONFIGURATION = os.path.join(SOURCE, "examples", "ZORLX.CFG")
 # timed conversion of a trial listing; so a slow build (with sanitizers, say)
 # gets a smaller one and the family keeps its time.
 TRIAL_LISTING_BYTES = 4 << 20
-LARGE_LISTING_BYTES = (4 << 20, 48 << 20)  # the least and the most
+# The least and the most: a fast build needs a few hundred MiB for its second,
+# so that even its area count, the quickest pass, lasts long enough.
+LARGE_LISTING_BYTES = (4 << 20, 256 << 20)
 LARGE_CONVERSION_SECONDS = 1.0
 ESC = b"\x1b"
 ESC_SHUTDOWN = "ESC key was pressed!"
