@@ -37,7 +37,7 @@ public:
 
     void add(std::string_view line, std::string_view ending)
     {
-        if (ending != writtenLineEnd) {
+        if (ending != TextFile::Writer::lineEnd) {
             write();
             output_.writeLine(line);
             return;
@@ -57,12 +57,30 @@ public:
     }
 
 private:
-    static constexpr std::string_view writtenLineEnd = "\r\n";
-
     TextFile::Writer& output_;
     const char* start_ = nullptr;
     const char* end_ = nullptr;
 };
+
+// Up to the progress's next check, copy the file records ahead and drop the
+// other lines without the marker; a line that may be an area header is left
+// to be read on its own.
+void copyRecordsInBulk(const ListingType& type, ConversionCounters& counters, TextFile::Reader& input,
+                       TextFile::Writer& output, ProgressHook& progress)
+{
+    const bool headersPossible = type.markerLength != 0 && !type.marker.empty();
+    RecordRun run(output);
+    const std::size_t read =
+        input.readLinesInPlace(linesAllowed(progress), [&](std::string_view line, std::string_view ending) {
+            if (isFileRecord(line, type)) {
+                run.add(line, ending);
+                return true;
+            }
+            return !headersPossible || !input.lineHolds(line, type.marker);
+        });
+    run.write();
+    countLinesPassed(counters, progress, read);
+}
 
 // Write an area header framed by rule lines, its own line behind the flag.
 void writeAreaBlock(TextFile::Writer& output, std::string_view header)
@@ -114,12 +132,11 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
     // A line without the marker holds no area, whatever the marker length;
     // such lines are counted in bulk.
     const bool countInBulk = type.markerLength >= 0 && !type.marker.empty();
-    while (!input.atEnd()) {
-        if (countInBulk) {
+    for (;;) {
+        if (countInBulk)
             countLinesPassed(counters, progress, input.passLinesWithout(type.marker, linesAllowed(progress)));
-            if (input.atEnd())
-                break;
-        }
+        if (input.atEnd())
+            break;
         if (lineReadHoldsMarker(input, readCountedLine(counters, input, progress), type)) {
             progress.beforeAreaFound();
             ++counters.areasFound;
@@ -136,27 +153,14 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
     TextFile::Reader input = files.reader(pass.input);
     TextFile::Writer output = files.writer(pass.output);
     progress.beforeLine();
-    // With a marker length and a dot column that cannot fail, file records
-    // are copied and other lines without the marker dropped in bulk; a line
-    // that may be an area header is read on its own.
+    // With a marker length and a dot column that cannot fail, the lines
+    // between two checks go in bulk.
     const bool copyInBulk = type.markerLength >= 0 && type.dotColumn >= 2;
-    const bool headersPossible = type.markerLength != 0 && !type.marker.empty();
-    while (!input.atEnd()) {
-        if (copyInBulk) {
-            RecordRun run(output);
-            const std::size_t read =
-                input.readLinesInPlace(linesAllowed(progress), [&](std::string_view line, std::string_view ending) {
-                    if (isFileRecord(line, type)) {
-                        run.add(line, ending);
-                        return true;
-                    }
-                    return !headersPossible || !input.lineHolds(line, type.marker);
-                });
-            run.write();
-            countLinesPassed(counters, progress, read);
-            if (input.atEnd())
-                break;
-        }
+    for (;;) {
+        if (copyInBulk)
+            copyRecordsInBulk(type, counters, input, output, progress);
+        if (input.atEnd())
+            break;
         const std::string_view line = readCountedLine(counters, input, progress);
         // The marker scan comes first; a line that is also a file record is
         // written as one, without an area block.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "conversion/intermediate_lines.h"
+#include "services/text/byte_block.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -24,31 +24,14 @@ std::string_view compactByteByByte(std::string_view field, char* room)
     return {room, kept};
 }
 
-// Up to eight bytes of a name field as one word, the first byte lowest.
-std::uint64_t wordOf(const char* bytes, std::size_t count)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, count);
-    if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return word;
-}
-
-void putWord(std::uint64_t word, char* to)
-{
-    if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    std::memcpy(to, &word, sizeof word);
-}
-
-// One bit for each byte of the word that is not a blank, bit i for byte i.
+// One bit for each byte of the word that is not a blank, bit i for byte i:
+// the top bit of a byte is set after the sum when the byte differs from a
+// blank in its low seven bits, and kept by the or when in its top bit.
 unsigned nonBlankBits(std::uint64_t word)
 {
     constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
     const std::uint64_t blanksZero = word ^ 0x2020202020202020;
-    const std::uint64_t topBits = (((blanksZero & lowBits) + lowBits) | blanksZero) & ~lowBits;
-    // The top bit of byte i lands on bit 56 + i.
-    return static_cast<unsigned>((topBits * 0x0002040810204081) >> 56);
+    return topBitsOfBytes(((blanksZero & lowBits) + lowBits) | blanksZero);
 }
 
 // Whether the bits set, if any, are the lowest ones: blanks only at the end.
@@ -62,8 +45,8 @@ bool lowestBitsOnly(unsigned bits)
 // field goes byte by byte.
 std::string_view compactWholeField(const char* field, char* room)
 {
-    const std::uint64_t name = wordOf(field, 8);
-    const std::uint64_t extension = wordOf(field + 8, 4);
+    const std::uint64_t name = wordOfBytes(field, 8);
+    const std::uint64_t extension = wordOfBytes(field + 8, 4);
     const unsigned nameKept = nonBlankBits(name);
     const unsigned extensionKept = nonBlankBits(extension) & 0x0F;
     if (!lowestBitsOnly(nameKept) || !lowestBitsOnly(extensionKept))
@@ -71,8 +54,8 @@ std::string_view compactWholeField(const char* field, char* room)
     // The bits kept are the lowest ones: their count is that of the ones below
     // the first bit clear.
     const auto nameLength = static_cast<std::size_t>(std::countr_one(nameKept));
-    putWord(name, room);
-    putWord(extension, room + nameLength);
+    putBytesOfWord(name, room);
+    putBytesOfWord(extension, room + nameLength);
     return {room, nameLength + static_cast<std::size_t>(std::countr_one(extensionKept))};
 }
 

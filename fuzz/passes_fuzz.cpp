@@ -26,6 +26,7 @@
 #include "fuzz_input.h"
 #include "line_format_model.h"
 #include "scratch_directory.h"
+#include "support/every_few_lines.h"
 #include "support/failure_code.h"
 
 namespace {
@@ -172,13 +173,6 @@ Conversion expectedConversion(const std::string& listing, const ListingType& typ
     return result;
 }
 
-// A progress checked every few lines, as a display is, so that the passes
-// read most lines in bulk between the checks.
-class EveryFewLines final : public PacedProgress {
-protected:
-    int check(int) override { return 37; }
-};
-
 bool sameCounts(const ConversionCounters& a, const ConversionCounters& b)
 {
     return a.recordsRead == b.recordsRead && a.areasFound == b.areasFound && a.progressTotal == b.progressTotal &&
@@ -211,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionCounters counters;
     const std::optional<ErrorCode> failure = failureOf([&] {
         ConversionFiles opened = openConversionFiles(files, listingPath);
-        EveryFewLines progress;
+        // Checked every few lines, so that most lines are read in bulk.
+        EveryFewLines progress(37, counters);
         runPasses(type, counters, files, opened, listingPath, progress);
     });
     files.closeAllFiles();

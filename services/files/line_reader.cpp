@@ -68,23 +68,19 @@ std::size_t LineReader::passLinesWithout(std::string_view part, std::size_t most
 {
     if (endLatch_)
         return 0;
-    const char* const bytes = buffer_.get();
-    // The first place of part from the line's start on; looked up again
-    // only once the lines have gone past it.
-    std::size_t found = 0;
+    const std::less<const char*> before;
     std::size_t passed = 0;
     for (; passed < most && position_ < count_; ++passed) {
         const std::size_t stop = endOfLineInPlace();
         if (stop == notInPlace)
             break;
-        if (passed == 0 || found < position_) {
-            if (!searchCovers(bytes + position_, part))
-                searchFrom(bytes + position_, part);
-            found = static_cast<std::size_t>(partFound_ - bytes);
-        }
-        if (found != count_ && found + part.size() <= stop)
+        // Once searched, the place found holds for every line up to it.
+        const char* const line = &buffer_[position_];
+        if ((passed == 0 || before(partFound_, line)) && !searchCovers(line, part))
+            searchFrom(line, part);
+        if (partFoundEndsBy(&buffer_[stop], part))
             break;
-        position_ = stop + (bytes[stop + 1] == lineFeed ? 2 : 1);
+        position_ = placeAfterLine(stop);
     }
     return passed;
 }

@@ -31,7 +31,7 @@ public:
         if (byteAhead()) {
             if (const std::size_t stop = endOfLineInPlace(); stop != notInPlace) {
                 const std::string_view line(&buffer_[position_], stop - position_);
-                position_ = stop + (buffer_[stop + 1] == lineFeed ? 2 : 1);
+                position_ = placeAfterLine(stop);
                 return line;
             }
         }
@@ -51,8 +51,7 @@ public:
             return lineHoldsSearching(line, part);
         // The first place of part from the line's start on lies in the line
         // when any place does.
-        const std::less<const char*> before;
-        return partFound_ != buffer_.get() + count_ && !before(line.data() + line.size(), partFound_ + part.size());
+        return partFoundEndsBy(line.data() + line.size(), part);
     }
 
     // Read up to `most` of the lines ahead, each as readLine would, handing
@@ -69,7 +68,7 @@ public:
             const std::size_t stop = endOfLineInPlace();
             if (stop == notInPlace)
                 break;
-            const std::size_t next = stop + (buffer_[stop + 1] == lineFeed ? 2 : 1);
+            const std::size_t next = placeAfterLine(stop);
             if (!visit(std::string_view(&buffer_[position_], stop - position_),
                        std::string_view(&buffer_[stop], next - stop)))
                 break;
@@ -108,6 +107,8 @@ private:
         const bool inPlace = stop + 1 < count_ && buffer_[stop] == carriageReturn && stop - position_ <= maxTextLength;
         return inPlace ? stop : notInPlace;
     }
+    // The place after such a line's CR and the LF that may follow it.
+    std::size_t placeAfterLine(std::size_t stop) const { return stop + (buffer_[stop + 1] == lineFeed ? 2 : 1); }
 
     // Whether the last search of the buffer answers for part from `from` on.
     bool searchCovers(const char* from, std::string_view part) const
@@ -117,6 +118,12 @@ private:
                part.size() == searchedPart_.size() && !before(from, partSearchedFrom_) && !before(partFound_, from);
     }
     void searchFrom(const char* from, std::string_view part);
+    // Whether the place the last search found lies wholly before end.
+    bool partFoundEndsBy(const char* end, std::string_view part) const
+    {
+        const std::less<const char*> before;
+        return partFound_ != buffer_.get() + count_ && !before(end, partFound_ + part.size());
+    }
     char nextByte() const { return buffer_[position_]; }
     std::string_view readLineAcross();
     bool lineHoldsSearching(std::string_view line, std::string_view part);

@@ -14,6 +14,8 @@
 // the program has no one left to report it to.
 class LineWriter {
 public:
+    static constexpr std::string_view lineEnd = "\r\n";
+
     LineWriter(int descriptor, std::size_t bufferSize);
 
     int writeLine(std::string_view text) { return writeLine({text}); }
@@ -63,8 +65,6 @@ public:
     int writeWaiting();
 
 private:
-    static constexpr std::string_view lineEnd = "\r\n";
-
     int writeLineAcross(std::initializer_list<std::string_view> parts);
     int append(std::string_view bytes);
 

@@ -91,6 +91,9 @@ public:
     // writes it line by line; valid until the file is closed.
     class Writer {
     public:
+        // What ends every line written.
+        static constexpr std::string_view lineEnd = LineWriter::lineEnd;
+
         void writeLine(std::string_view text) { writeLine({text}); }
 
         // One line of the parts, one after another, with no join in between.

@@ -33,6 +33,32 @@ inline ByteBlock bytesEqualTo(ByteBlock block, char byte)
     return block == static_cast<std::uint8_t>(byte);
 }
 
+// Up to eight bytes as one word, the first byte lowest, on a machine of
+// either byte order; the bytes not given are 0.
+inline std::uint64_t wordOfBytes(const void* bytes, std::size_t count)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The eight bytes of such a word, the lowest first.
+inline void putBytesOfWord(std::uint64_t word, void* to)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    std::memcpy(to, &word, sizeof word);
+}
+
+// The top bit of each byte of such a word, byte i's as bit i: gathered into
+// the top byte of the product, byte i's landing on bit 56 + i.
+inline std::uint32_t topBitsOfBytes(std::uint64_t word)
+{
+    return static_cast<std::uint32_t>(((word & 0x8080808080808080) * 0x0002040810204081) >> 56);
+}
+
 // One bit per byte of a block of 0xFF and 0 bytes, bit i for the byte at
 // offset i.
 inline std::uint32_t bitsOfMarks(ByteBlock marks)
@@ -40,19 +66,8 @@ inline std::uint32_t bitsOfMarks(ByteBlock marks)
 #if defined(ZORLX_SSE2_BYTE_BLOCKS)
     return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
 #else
-    // The top bit of each byte is gathered into the top byte of the product,
-    // byte i's landing on bit 56 + i.
-    std::uint64_t halves[2];
-    std::memcpy(halves, &marks, byteBlockSize);
-    std::uint32_t bits = 0;
-    for (int half = 0; half < 2; ++half) {
-        std::uint64_t word = halves[half];
-        if constexpr (std::endian::native == std::endian::big)
-            word = __builtin_bswap64(word);
-        const auto gathered = static_cast<std::uint32_t>(((word & 0x8080808080808080) * 0x0002040810204081) >> 56);
-        bits |= gathered << (8 * half);
-    }
-    return bits;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(&marks);
+    return topBitsOfBytes(wordOfBytes(bytes, 8)) | topBitsOfBytes(wordOfBytes(bytes + 8, 8)) << 8;
 #endif
 }
 

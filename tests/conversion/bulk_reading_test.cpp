@@ -8,29 +8,11 @@
 #include <vector>
 
 #include "pass_rig.h"
+#include "support/every_few_lines.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// A progress checked every `lines` lines, noting the counters at each check.
-class EveryFewLines final : public PacedProgress {
-public:
-    EveryFewLines(int lines, const ConversionCounters& counters) : lines_(lines), counters_(counters) {}
-
-    std::vector<ConversionCounters> seen;
-
-protected:
-    int check(int) override
-    {
-        seen.push_back(counters_);
-        return lines_;
-    }
-
-private:
-    int lines_;
-    const ConversionCounters& counters_;
-};
 
 struct Outcome {
     std::string intermediate;
