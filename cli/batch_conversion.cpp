@@ -5,10 +5,11 @@
 
 #include "cli/command_fault.h"
 #include "cli/conversion_result.h"
+#include "cli/failure_text.h"
 #include "cli/progress_line.h"
+#include "cli/shown_text.h"
 #include "cli/stop_signals.h"
 #include "conversion/listing_conversion.h"
-#include "services/files/dos_name.h"
 
 namespace {
 
@@ -16,15 +17,8 @@ constexpr int signalStatusBase = 128;
 
 void writeResult(const CommandOutput& output, const std::string& line)
 {
-    std::fprintf(output.results, "%s\n", line.c_str());
+    std::fprintf(output.results, "%s\n", terminalSafe(line, output.utf8Locale).c_str());
     std::fflush(output.results);
-}
-
-// The file the name stands for, as the host spells its path.
-std::string hostPathOf(std::string_view name)
-{
-    std::string path = resolveDosName(name).hostPath();
-    return path.starts_with("./") ? path.substr(2) : path;
 }
 
 // Whether the converted listing holds area blocks and nothing else: every
@@ -95,7 +89,7 @@ private:
         } catch (const Failure& failure) {
             progress_.clear();
             files_.closeAllFiles();
-            writeMessage(output_.messages, failureText(listing, failure.code));
+            writeMessage(output_.messages, listingFailureText(failure, listing));
             return false;
         }
         result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -110,7 +104,7 @@ private:
 
 int runConvert(const ConvertOptions& options, const CommandOutput& output)
 {
-    TextFile files;
+    TextFile files(NameSpelling::asGiven);
     TypeTable table;
     try {
         loadConfiguration(files, options.configuration, table);

@@ -1,14 +1,9 @@
 #include "cli/command_fault.h"
 
-#include "services/flow/failure_messages.h"
-
-std::string failureText(std::string_view name, ErrorCode code)
-{
-    return std::string(name) + ": " + failureMessageLine(code) + " (code " + std::to_string(static_cast<int>(code)) +
-           ")";
-}
+#include "cli/shown_text.h"
 
 void writeMessage(std::FILE* stream, std::string_view message)
 {
-    std::fprintf(stream, "zorlx: %.*s\n", static_cast<int>(message.size()), message.data());
+    const std::string shown = terminalSafe(message, localeIsUtf8());
+    std::fprintf(stream, "zorlx: %s\n", shown.c_str());
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cli/command_fault.h"
+#include "cli/failure_text.h"
 #include "conversion/type_table_loader.h"
 #include "services/text/text_rules.h"
 
@@ -46,7 +47,7 @@ void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table)
         files.closeAllFiles();
         const std::string where =
             place.line == 0 ? std::string(name) : std::string(name) + ":" + std::to_string(place.line);
-        throw CommandFault{exitFailed, failureText(where, failure.code)};
+        throw CommandFault{exitFailed, configurationFailureText(failure, name, where)};
     }
 }
 

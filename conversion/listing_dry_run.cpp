@@ -17,9 +17,7 @@ constexpr char lineFeed = '\n';
 FileHandle openAsConversion(TextFile& files, std::string_view listing)
 {
     const FileHandle input = files.openForReading(listing);
-    const CompanionNames names = companionsOf(files, input, listing);
-    if (files.reachesOpenFile(input, names.intermediate))
-        raiseFailure(ErrorCode::fileAlreadyOpen);
+    companionsOf(files, input, listing);
     return input;
 }
 
@@ -90,7 +88,7 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
             noteLine(line, type, examplesPerKind, run, recordLine);
         }
     } catch (const Failure& failure) {
-        run.failure = DryRunFailure{failure.code, reading ? run.lines + 1 : run.lines, reading};
+        run.failure = DryRunFailure{failure, reading ? run.lines + 1 : run.lines, reading};
     }
     files.closeAllFiles(); // the listing, whether or not the open got as far as a handle
     return run;

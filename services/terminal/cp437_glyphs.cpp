@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "services/text/utf8.h"
+
 namespace {
 
 // Code page 437 by byte, rows of 16.
@@ -65,27 +67,10 @@ constexpr LineDrawing lineDrawings[] = {
     {243, 'y'}, {248, 'f'}, {249, '~'},
 };
 
-std::string encodeUtf8(char32_t c)
-{
-    std::string bytes;
-    auto put = [&bytes](unsigned value) { bytes.push_back(static_cast<char>(value)); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | c >> 6);
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xE0 | c >> 12);
-        put(0x80 | (c >> 6 & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
-    return bytes;
-}
-
 const std::array<std::string, 256> utf8Glyphs = [] {
     std::array<std::string, 256> table;
     for (std::size_t byte = 0; byte < table.size(); ++byte)
-        table[byte] = encodeUtf8(glyphs[byte]);
+        appendUtf8(table[byte], glyphs[byte]);
     return table;
 }();
 

@@ -60,7 +60,7 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
          "1",
          {"NONE.LST"},
          1,
-         "  a conversion fails opening it: NONE.LST: A 'File not Found' error has occured. (code 53)"},
+         "  a conversion fails opening it: NONE.LST: no such file (code 53)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
