@@ -92,7 +92,7 @@ def run_batch(zorlx, folder, type_digit):
 def timed(command, folder):
     """Run command in folder; the seconds it took."""
     start = time.perf_counter()
-    subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, check=True)
+    subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
 
 
