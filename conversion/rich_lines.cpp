@@ -83,23 +83,23 @@ RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
     return decided;
 }
 
-// Ignored lines first; then the headers told by their neighbours, which a
-// record line seldom has; then a continuation of the record before, which may
-// look like a record when indented; then the record; then a marked header,
-// which a record may hold in its description.
+// Ignored lines first; then a continuation of the record before, which may
+// look like a record when indented; then the record, which stays one when it
+// also has a header's layout or marker, as under a ZORLX.CFG type; then the
+// headers.
 RichLineKind RichLineRules::kindOfHeld(std::string_view next, bool hasNext, RichLine& decided)
 {
     if (std::exchange(takenByHeader_, false) || isIgnored(held_))
         return RichLineKind::dropped;
-    if (const HeaderRule* header = structuralHeader(next, hasNext)) {
-        takenByHeader_ = header->form == HeaderForm::followedBy;
-        return RichLineKind::areaHeader;
-    }
     if (afterRecord_ && isContinuation(held_, decided.kept))
         return RichLineKind::continuation;
     if (const std::optional<RichRecord> record = richRecordOf(held_, layout_)) {
         decided.record = *record;
         return RichLineKind::record;
+    }
+    if (const HeaderRule* header = structuralHeader(next, hasNext)) {
+        takenByHeader_ = header->form == HeaderForm::followedBy;
+        return RichLineKind::areaHeader;
     }
     return isMarkedHeader(held_) ? RichLineKind::areaHeader : RichLineKind::dropped;
 }

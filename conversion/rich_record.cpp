@@ -191,9 +191,11 @@ std::string_view trimBlanks(std::string_view text)
 
 bool isFileName(std::string_view word, const NameRule& rule)
 {
-    if (word.empty() || word.size() > longestName || !std::ranges::all_of(word, [](char c) {
-            return c == '.' || isNameCharacter(c);
-        }))
+    // A name of punctuation alone is a rule or a mark, not a file.
+    const auto isLetterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if (word.empty() || word.size() > longestName ||
+        !std::ranges::all_of(word, [](char c) { return c == '.' || isNameCharacter(c); }) ||
+        std::ranges::none_of(word, isLetterOrDigit))
         return false;
     const std::size_t dot = word.rfind('.');
     if (dot == std::string_view::npos)

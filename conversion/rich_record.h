@@ -24,7 +24,7 @@ std::string_view trimBlanks(std::string_view text);
 // Whether a word can be a file name under the rule: 8.3 (a name of 1 to 8
 // characters, a dot and an extension of 1 to 3) or, with longNames, parts of
 // any length joined by dots; with or without the extension as the rule says;
-// only characters a file name may hold.
+// only characters a file name may hold, a letter or a digit among them.
 bool isFileName(std::string_view word, const NameRule& rule);
 
 // The record the line holds under the layout: a file name at the name's place,
