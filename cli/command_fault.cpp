@@ -1,9 +1,18 @@
 #include "cli/command_fault.h"
 
+#include <algorithm>
+
 #include "cli/shown_text.h"
 
 void writeMessage(std::FILE* stream, std::string_view message)
 {
-    const std::string shown = terminalSafe(message, localeIsUtf8());
-    std::fprintf(stream, "zorlx: %s\n", shown.c_str());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        const std::string line = terminalSafe(message.substr(start, end - start), localeIsUtf8());
+        std::fprintf(stream, "zorlx: %s\n", line.c_str());
+        if (end == message.size())
+            return;
+        start = end + 1;
+    }
 }

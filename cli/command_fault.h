@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-
 // Exit statuses of the commands.
 inline constexpr int exitConverted = 0;
 inline constexpr int exitFailed = 1;
@@ -17,6 +16,6 @@ struct CommandFault {
     std::string message;
 };
 
-// Write "zorlx: message" as a line of its own, safe for a terminal (see
-// terminalSafe).
+// Write "zorlx: " and the message, each line of it on a line of its own,
+// safe for a terminal (see terminalSafe).
 void writeMessage(std::FILE* stream, std::string_view message);

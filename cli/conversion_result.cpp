@@ -59,7 +59,7 @@ std::string jsonString(std::string_view bytes)
     std::string json = "\"";
     while (!bytes.empty()) {
         const auto byte = static_cast<unsigned char>(bytes[0]);
-        const Utf8Character character = byte < 0x80 ? Utf8Character{byte, 1} : decodeUtf8(bytes);
+        const Utf8Character character = decodeUtf8(bytes);
         if (character.length == 0)
             appendEscaped(json, byteSurrogateBase + byte);
         else if (byte == '"' || byte == '\\' || isJsonControl(character.code))

@@ -5,7 +5,7 @@
 
 #include <langinfo.h>
 
-#include "services/terminal/cp437_glyphs.h"
+#include "services/text/cp437.h"
 #include "services/text/utf8.h"
 
 namespace {
@@ -74,7 +74,7 @@ std::string cp437Shown(std::string_view text, bool utf8Locale)
         else if (byte < 0x80)
             shown += c;
         else
-            shown += glyphUtf8(byte);
+            shown += encodeUtf8(cp437Glyph(byte));
     }
     return shown;
 }

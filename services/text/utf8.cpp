@@ -7,11 +7,15 @@ constexpr unsigned char continuationMark = 0x80;
 
 // The lowest character each length may encode: anything lower is overlong.
 constexpr char32_t lowestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+// The bits of the first byte that belong to the character, by length.
+constexpr unsigned char leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
 
 } // namespace
 
 std::size_t utf8Length(unsigned char lead)
 {
+    if (lead < 0x80)
+        return 1;
     if (lead >= 0xC2 && lead <= 0xDF)
         return 2;
     if (lead >= 0xE0 && lead <= 0xEF)
@@ -26,7 +30,7 @@ Utf8Character decodeUtf8(std::string_view bytes)
     const std::size_t length = bytes.empty() ? 0 : utf8Length(static_cast<unsigned char>(bytes[0]));
     if (length == 0 || bytes.size() < length)
         return {};
-    char32_t code = static_cast<unsigned char>(bytes[0]) & (0x7F >> length);
+    char32_t code = static_cast<unsigned char>(bytes[0]) & leadBits[length];
     for (std::size_t at = 1; at < length; ++at) {
         const auto next = static_cast<unsigned char>(bytes[at]);
         if ((next & continuationMask) != continuationMark)
@@ -39,8 +43,9 @@ Utf8Character decodeUtf8(std::string_view bytes)
     return {code, length};
 }
 
-void appendUtf8(std::string& bytes, char32_t code)
+std::string encodeUtf8(char32_t code)
 {
+    std::string bytes;
     auto put = [&bytes](char32_t value) { bytes.push_back(static_cast<char>(value)); };
     if (code < 0x80) {
         put(code);
@@ -57,4 +62,5 @@ void appendUtf8(std::string& bytes, char32_t code)
         put(0x80 | (code >> 6 & 0x3F));
         put(0x80 | (code & 0x3F));
     }
+    return bytes;
 }

@@ -10,14 +10,13 @@ struct Utf8Character {
     std::size_t length = 0; // 0 when the bytes do not begin with a well-formed character
 };
 
-// How many bytes a character whose first byte is `lead` takes: 2 to 4, or 0
-// when no well-formed character begins with that byte (ASCII included).
+// How many bytes a character whose first byte is `lead` takes: 1 to 4, or 0
+// when no well-formed character begins with that byte.
 std::size_t utf8Length(unsigned char lead);
 
 // The character the bytes begin with, when it is well formed: its shortest
-// encoding, no surrogate, nothing above U+10FFFF. An ASCII byte is no
-// character here: its length is 0, as for any byte not well formed.
+// encoding, no surrogate, nothing above U+10FFFF.
 Utf8Character decodeUtf8(std::string_view bytes);
 
-// Append the UTF-8 encoding of the character.
-void appendUtf8(std::string& bytes, char32_t code);
+// The UTF-8 encoding of the character.
+std::string encodeUtf8(char32_t code);

@@ -18,7 +18,7 @@ TEST(Utf8Test, DecodesOnlyWellFormedCharacters)
         {"\xEF\xBF\xBF", 0xFFFF, 3},
         {"\xF0\x90\x80\x80", 0x10000, 4},
         {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
-        {"A", 0, 0},                    // ASCII is no multi-byte character
+        {"A", U'A', 1},
         {"\x80", 0, 0},                 // a continuation byte first
         {"\xC3", 0, 0},                 // cut short
         {"\xE2\x95", 0, 0},
@@ -40,17 +40,13 @@ TEST(Utf8Test, DecodesOnlyWellFormedCharacters)
 
 TEST(Utf8Test, EncodingThenDecodingGivesTheCharacterBackAtEveryLengthsEdges)
 {
-    for (char32_t code : {0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF, 0x2551, 0xE9}) {
-        std::string bytes;
-        appendUtf8(bytes, code);
+    for (char32_t code : {0x41, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF, 0x2551, 0xE9}) {
+        const std::string bytes = encodeUtf8(code);
         const Utf8Character character = decodeUtf8(bytes);
         EXPECT_EQ(character.code, code);
         EXPECT_EQ(character.length, bytes.size()) << static_cast<unsigned>(code);
         EXPECT_EQ(utf8Length(static_cast<unsigned char>(bytes[0])), bytes.size());
     }
-    std::string ascii;
-    appendUtf8(ascii, U'A');
-    EXPECT_EQ(ascii, "A");
 }
 
 } // namespace
