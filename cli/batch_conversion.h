@@ -12,6 +12,8 @@ struct ConvertOptions {
     std::string configuration{configurationName};
     bool quiet = false;
     bool json = false;
+    bool force = false; // put a result in place whatever its findings
+
     std::vector<std::string> listings;
 };
 

@@ -1,6 +1,5 @@
 #include "conversion/listing_conversion.h"
 
-#include "conversion/reformat_pass.h"
 #include "services/flow/error_code.h"
 
 CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing)
@@ -24,10 +23,10 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
 }
 
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
-               std::string_view listing, ProgressHook progress)
+               std::string_view listing, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
     if (type.markerLength != 0)
         countAreas(type, counters, files, opened.pass, listing, progress);
     extractRecords(type, counters, files, opened.pass, progress);
-    reformatListing(type, counters, files, opened.names, progress);
+    reformatListing(type, counters, files, opened.names, progress, beforePlacing);
 }
