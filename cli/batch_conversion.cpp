@@ -147,7 +147,7 @@ int runConvert(const ConvertOptions& options, const CommandOutput& output)
     TextFile files;
     TypeTable table;
     try {
-        loadConfiguration(files, options.configuration, table);
+        loadTypes(files, options.configuration, options.types, table);
         const ListingType& type = table.entry(chosenType(table, options.type, options.configuration));
         return BatchRun(files, type, options, output).convertAll();
     } catch (const CommandFault& fault) {

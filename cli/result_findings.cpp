@@ -21,9 +21,12 @@ std::vector<std::string> recordFindings(std::int64_t records, std::optional<std:
                                         const ListingType& type, std::string_view converted)
 {
     std::vector<std::string> findings;
+    // A type of the types file finds records by its layout, not by one dot column.
+    const std::string why =
+        type.layout ? std::string() : " (no line has its dot at column " + std::to_string(type.dotColumn) + ")";
     if (records == 0)
-        findings.push_back("no file record found (no line has its dot at column " + std::to_string(type.dotColumn) +
-                           "): choose the type that fits the listing (`zorlx check` shows what a type makes of it)");
+        findings.push_back("no file record found" + why +
+                           ": choose the type that fits the listing (`zorlx check` shows what a type makes of it)");
     else if (before && farFewerRecords(records, *before))
         findings.push_back(std::to_string(records) + " file records, far fewer than the " + std::to_string(*before) +
                            " of the " + std::string(converted) + " it would replace (less than 1/" +
