@@ -7,14 +7,6 @@
 
 namespace {
 
-// Count the line, let the progress know of it, then read it.
-std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress)
-{
-    ++counters.recordsRead;
-    progress.beforeLine();
-    return input.readLine();
-}
-
 // The lines the progress allows before its next check, so that it sees at
 // each check what it would have seen line by line.
 std::size_t linesAllowed(const ProgressHook& progress)
@@ -92,7 +84,15 @@ void passLinesWithoutMarker(ConversionCounters& counters, TextFile::Reader& inpu
     countLinesPassed(counters, progress, read);
 }
 
-// Write an area header framed by rule lines, its own line behind the flag.
+} // namespace
+
+std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress)
+{
+    ++counters.recordsRead;
+    progress.beforeLine();
+    return input.readLine();
+}
+
 void writeAreaBlock(TextFile::Writer& output, std::string_view header)
 {
     output.writeLine(ruleLine());
@@ -100,8 +100,6 @@ void writeAreaBlock(TextFile::Writer& output, std::string_view header)
     output.writeLine({areaFlag(), header});
     output.writeLine(ruleLine());
 }
-
-} // namespace
 
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
                 std::string_view enteredPath, ProgressHook progress)

@@ -13,6 +13,12 @@ struct PassFiles {
     FileHandle output;
 };
 
+// Count the line, let the progress know of it, then read it.
+std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress);
+
+// Write an area header framed by rule lines, its own line behind the flag.
+void writeAreaBlock(TextFile::Writer& output, std::string_view header);
+
 // The area-count pass: count the listing lines that hold the marker, then
 // reopen the listing (enteredPath) as the pass input and set progressTotal.
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
