@@ -36,7 +36,7 @@ IntermediateLine writeConvertedLine(std::string_view line, const ListingType& ty
 } // namespace
 
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, ProgressHook progress)
+                     const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
     const FileHandle inputFile = files.openForReading(names.intermediate);
     const FileHandle outputFile = files.openForReplacing(names.converted);
@@ -53,6 +53,8 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
         }
     }
     files.closeFile(inputFile);
+    if (beforePlacing)
+        beforePlacing(counters);
     files.closeFile(outputFile);
     files.deleteFile(names.intermediate);
 }

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <functional>
+
 #include "conversion/companion_name.h"
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_type.h"
 #include "conversion/progress_hook.h"
 #include "services/files/text_file.h"
 
+// Called once the converted listing is written, before it takes the place of
+// a file of its name: it may raise to keep that file as it was, and the new
+// one then goes with the other unfinished files.
+using BeforePlacing = std::function<void(const ConversionCounters&)>;
+
 // The reformatting pass and clean-up: read the intermediate file back, write
 // the converted listing and delete the intermediate file.
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, ProgressHook progress);
+                     const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing = {});
