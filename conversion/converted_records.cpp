@@ -30,16 +30,17 @@ std::optional<std::int64_t> recordsInConvertedListing(TextFile& files, std::stri
         file = files.openForReading(name);
         TextFile::Reader input = files.reader(*file);
         const std::string_view rule = ruleLine();
-        auto count = [&](std::string_view line) { rules += line.starts_with(rule) ? 1 : 0; };
-        // Most lines are read where they lie, in bulk; readLine takes the rest.
+        const auto count = [&](std::string_view line) {
+            ++lines;
+            rules += line.starts_with(rule) ? 1 : 0;
+            return true;
+        };
         for (;;) {
-            lines += static_cast<std::int64_t>(input.readLinesInPlace(allLines, [&](std::string_view line, auto) {
-                count(line);
-                return true;
-            }));
+            input.readLinesInPlace(allLines, [&](std::string_view line, std::string_view, TextFile::BufferAhead) {
+                return count(line);
+            });
             if (input.atEnd())
                 break;
-            ++lines;
             count(input.readLine());
         }
     } catch (const Failure&) {
