@@ -133,7 +133,7 @@ TEST(CheckCommandTest, ReportsWhatWouldKeepAConversionsResultFromItsPlace)
         {"NUL bytes", std::string("\0\0", 2) + listing, "1", "", "  this is no text listing: it holds NUL bytes"},
         {"no file record", listing, "2", "", "  no file record found (no line has its dot at column 9)"},
         {"far fewer records", listing, "1", earlier,
-         "  1 file records, far fewer than the 20 of the FILES.BBS it would replace"},
+         "  1 file record, far fewer than the 20 of the FILES.BBS it would replace"},
     };
     for (const Case& c : cases) {
         TempDir dir;
