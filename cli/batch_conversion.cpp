@@ -95,7 +95,7 @@ private:
         } catch (const Failure& failure) {
             progress_.clear();
             files_.closeAllFiles();
-            writeMessage(output_.messages, failureText(listing, failure.code));
+            writeMessage(output_.messages, failureText(listing, failure));
             return false;
         }
         result.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -231,7 +231,7 @@ int runCheck(const CheckOptions& options, const CommandOutput& output)
         writeMessage(output.messages, fault.message);
         return fault.status;
     } catch (const Failure& failure) { // the configuration file cannot be opened
-        writeMessage(output.messages, failureText(options.configuration, failure.code));
+        writeMessage(output.messages, failureText(options.configuration, failure));
         return exitFailed;
     }
 }

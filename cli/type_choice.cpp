@@ -46,7 +46,7 @@ void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table)
         files.closeAllFiles();
         const std::string where =
             place.line == 0 ? std::string(name) : std::string(name) + ":" + std::to_string(place.line);
-        throw CommandFault{exitFailed, failureText(where, failure.code)};
+        throw CommandFault{exitFailed, failureText(where, failure)};
     }
 }
 

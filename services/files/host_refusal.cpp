@@ -47,7 +47,8 @@ struct RefusalCodes {
 // 25 device fault, 53 file not found, 57 device I/O error, 61 disk full,
 // 64 bad file name, 67 too many files, 68 device unavailable, 70 permission
 // denied, 71 disk not ready, 72 disk-media error, 75 path/file access error,
-// 76 path not found. The missing-file cell of openForWriting is never
+// 76 path not found. A file another program changed as it was read had been
+// shared with it, as a file another program holds is. The missing-file cell of openForWriting is never
 // consulted: that refusal makes the open create the file. A write refused for
 // an I/O error is the device's write fault.
 constexpr RefusalCodes refusalCodes[] = {
@@ -65,6 +66,7 @@ constexpr RefusalCodes refusalCodes[] = {
     {Refusal::noDevice, {68, 68, 68, 68, 68, 68}},
     {Refusal::noFreeHandle, {53, 67, 67, 75, 75, 53}},
     {Refusal::nameTooLong, {64, 64, 64, 64, 64, 64}},
+    {Refusal::changedWhileRead, {70, 70, 70, 70, 70, 70}},
     {Refusal::other, {53, 67, 67, 75, 75, 53}},
 };
 
@@ -87,6 +89,19 @@ bool directoryPartExists(std::string_view hostPath)
     const std::string directory(hostPath.substr(0, lastSlash + 1));
     struct stat status {};
     return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The refusals whose cause the failure code would hide.
+FailureCause causeOf(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::changedWhileRead:
+        return FailureCause::listingChanged;
+    case Refusal::noFreeHandle:
+        return FailureCause::tooManyOpenFiles;
+    default:
+        return FailureCause::unstated;
+    }
 }
 
 } // namespace
@@ -114,5 +129,5 @@ void raiseRefusal(FileRequest request, int errorNumber, std::string_view hostPat
 
 void raiseRefusal(FileRequest request, Refusal refusal)
 {
-    raiseFailure(failureCodeOf(request, refusal));
+    raiseFailure(failureCodeOf(request, refusal), causeOf(refusal));
 }

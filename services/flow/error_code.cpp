@@ -1,6 +1,6 @@
 #include "services/flow/error_code.h"
 
-void raiseFailure(ErrorCode code)
+void raiseFailure(ErrorCode code, FailureCause cause)
 {
-    throw Failure{code};
+    throw Failure{code, cause};
 }

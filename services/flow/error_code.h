@@ -29,10 +29,19 @@ enum class ErrorCode : std::int16_t {
     pathNotFound = 76,
 };
 
+// What a failure code does not tell a user of the command line, where the
+// host's cause has a message of its own.
+enum class FailureCause : std::uint8_t {
+    unstated,
+    listingChanged,   // the file read changed while it was read
+    tooManyOpenFiles, // no descriptor left for the process or the system
+};
+
 // What raiseFailure throws. It is caught once, at the top of the program.
 struct Failure {
     ErrorCode code;
+    FailureCause cause = FailureCause::unstated;
 };
 
 // Abandon the current operation and everything that called it.
-[[noreturn]] void raiseFailure(ErrorCode code);
+[[noreturn]] void raiseFailure(ErrorCode code, FailureCause cause = FailureCause::unstated);
