@@ -24,5 +24,5 @@ std::string failureText(std::string_view name, ErrorCode code);
 // The same for a failure, with the message of its cause where it has one.
 std::string failureText(std::string_view name, const Failure& failure);
 
-// Write "zorlx: message" as a line of its own.
+// Write "zorlx: " and the message, each line of it on a line of its own.
 void writeMessage(std::FILE* stream, std::string_view message);

@@ -18,6 +18,8 @@ namespace {
 constexpr mode_t newFileMode = 0666; // narrowed by the umask
 constexpr mode_t scratchFileMode = 0600;
 constexpr mode_t permissionBits = 07777;
+// An open for writing never follows a link at the name and never waits.
+constexpr int writingFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // How many names a replacing file tries before it gives up on the directory.
 constexpr int replacingNameAttempts = 100;
 
@@ -38,6 +40,12 @@ int lockError(int errorNumber)
     if (errorNumber == EACCES || errorNumber == EAGAIN)
         return EWOULDBLOCK;
     return errorNumber == ENOLCK || errorNumber == EINVAL ? 0 : errorNumber;
+}
+
+// The directory that holds the name's file, as the host takes it.
+std::string directoryOf(const DosName& name)
+{
+    return name.hostDirectory.empty() ? "." : name.hostDirectory;
 }
 
 bool sameTime(const struct timespec& one, const struct timespec& other)
@@ -209,10 +217,9 @@ Descriptor openExistingOnHost(const std::string& hostPath)
     return Descriptor(number);
 }
 
-Descriptor openOrCreateOnHost(const std::string& hostPath)
+std::optional<Descriptor> openExistingForWriting(const std::string& hostPath)
 {
-    constexpr int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int number = ::open(hostPath.c_str(), flags);
+    int number = ::open(hostPath.c_str(), writingFlags);
     if (number >= 0)
         return Descriptor(number);
     if (errno == ELOOP || errno == ENXIO) // a symbolic link; a FIFO or socket without reader
@@ -220,30 +227,61 @@ Descriptor openOrCreateOnHost(const std::string& hostPath)
     Refusal refusal = refusalOf(errno, hostPath);
     if (refusal != Refusal::missingFile)
         raiseRefusal(FileRequest::openForWriting, refusal);
-    number = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
+    return std::nullopt;
+}
+
+Descriptor openOrCreateOnHost(const std::string& hostPath)
+{
+    if (std::optional<Descriptor> existing = openExistingForWriting(hostPath))
+        return std::move(*existing);
+    int number = ::open(hostPath.c_str(), writingFlags | O_CREAT | O_EXCL, newFileMode);
     if (number < 0)
         raiseRefusal(FileRequest::create, errno, hostPath);
     return Descriptor(number);
 }
 
-Descriptor openScratchOnHost(const std::string& hostPath)
+std::optional<struct stat> scratchEntryAt(const std::string& hostPath)
 {
     struct stat found {};
     if (::lstat(hostPath.c_str(), &found) != 0) {
         if (refusalOf(errno, hostPath) != Refusal::missingFile)
             raiseRefusal(FileRequest::openForWriting, errno, hostPath);
-        return createScratchOnHost(hostPath);
+        return std::nullopt;
     }
     if (S_ISDIR(found.st_mode))
         raiseRefusal(FileRequest::openForWriting, Refusal::isADirectory);
     if (!S_ISREG(found.st_mode) || found.st_nlink != 1)
         raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
-    if (found.st_uid != ::geteuid()) {
+    return found;
+}
+
+bool ownedByThisUser(const struct stat& status)
+{
+    return status.st_uid == ::geteuid();
+}
+
+bool mayRemoveFrom(const DosName& name)
+{
+    const std::string directory = directoryOf(name);
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0 || ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    // A sticky directory lets only the owners and root remove what it holds.
+    return (status.st_mode & S_ISVTX) == 0 || ownedByThisUser(status) || ::geteuid() == 0;
+}
+
+Descriptor openScratchOnHost(const std::string& hostPath)
+{
+    const std::optional<struct stat> entry = scratchEntryAt(hostPath);
+    if (!entry)
+        return createScratchOnHost(hostPath);
+    const struct stat& found = *entry;
+    if (!ownedByThisUser(found)) {
         if (::unlink(hostPath.c_str()) != 0)
             raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
         return createScratchOnHost(hostPath);
     }
-    int number = ::open(hostPath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int number = ::open(hostPath.c_str(), writingFlags);
     if (number < 0)
         raiseRefusal(FileRequest::openForWriting, errno, hostPath);
     Descriptor descriptor(number);
@@ -254,6 +292,29 @@ Descriptor openScratchOnHost(const std::string& hostPath)
     if (::fchmod(number, scratchFileMode) != 0)
         raiseRefusal(FileRequest::openForWriting, errno);
     return descriptor;
+}
+
+void refuseCreation(const DosName& name)
+{
+    const std::string directory = directoryOf(name);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        raiseRefusal(FileRequest::create, errno, name.hostPath());
+}
+
+Text leadingBytesOf(const Descriptor& file, std::size_t most)
+{
+    Text bytes(most, '\0');
+    std::size_t got = 0;
+    while (got < most) {
+        const ssize_t read = ::pread(file.number(), bytes.data() + got, most - got, static_cast<off_t>(got));
+        if (read == 0)
+            break;
+        if (read < 0 && errno != EINTR)
+            raiseRefusal(FileRequest::read, errno);
+        got += read > 0 ? static_cast<std::size_t>(read) : 0;
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 struct stat statusOf(const Descriptor& file, FileRequest request)

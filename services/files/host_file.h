@@ -12,6 +12,7 @@
 #include "services/files/dos_name.h"
 #include "services/files/host_refusal.h"
 #include "services/flow/fault_cleanup.h"
+#include "services/text/text.h"
 
 // The host's side of the text files: opening, locking, replacing by rename
 // and holding scratch files on the Linux file system. Every refusal raises the
@@ -72,6 +73,18 @@ Descriptor openExistingOnHost(const std::string& hostPath);
 // wait for the reader of a FIFO, which refuses it instead.
 Descriptor openOrCreateOnHost(const std::string& hostPath);
 
+// What stands at a scratch file's name, a link not followed; nothing when the
+// name is free. Anything but a plain file of one name is refused
+// (pathFileAccessError).
+std::optional<struct stat> scratchEntryAt(const std::string& hostPath);
+
+// Whether the status is that of a file of this user's own.
+bool ownedByThisUser(const struct stat& status);
+
+// Whether this user may remove an entry of another user's from the
+// directory of the name.
+bool mayRemoveFrom(const DosName& name);
+
 // Open the scratch file at the path for writing, or create it: only a plain
 // file of one name that is the program's own. Anything else is refused before
 // it is opened and left where it is; a file of another user is never adopted:
@@ -79,6 +92,18 @@ Descriptor openOrCreateOnHost(const std::string& hostPath);
 // otherwise it is refused as held by another program. The file is private to
 // the program (mode 0600).
 Descriptor openScratchOnHost(const std::string& hostPath);
+
+// The same open of an existing file, which cuts nothing; nothing when the
+// file is missing.
+std::optional<Descriptor> openExistingForWriting(const std::string& hostPath);
+
+// Raise what the directory of the name would raise for a new file in it,
+// creating none.
+void refuseCreation(const DosName& name);
+
+// Up to most bytes from the start of the open file, leaving its place as it
+// is.
+Text leadingBytesOf(const Descriptor& file, std::size_t most);
 
 // The status of an open host file; a directory is refused as the request's
 // refusal of a directory.

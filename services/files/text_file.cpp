@@ -259,6 +259,32 @@ FileHandle TextFile::openForReplacing(std::string_view name)
         openFileRecord(dosName, status, std::move(descriptor), std::move(writer), std::move(replacement)));
 }
 
+void TextFile::checkWritable(std::string_view name)
+{
+    const DosName dosName = table_->nameToWrite(name);
+    const std::optional<struct stat> entry = scratchEntryAt(dosName.hostPath());
+    // Another user's file goes where it may, and a new one takes its name.
+    if (entry && !ownedByThisUser(*entry) && !mayRemoveFrom(dosName))
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+    const std::optional<Descriptor> existing =
+        entry && ownedByThisUser(*entry) ? openExistingForWriting(dosName.hostPath()) : std::nullopt;
+    if (!existing) {
+        refuseCreation(dosName);
+        return;
+    }
+    const struct stat status = statusOf(*existing, FileRequest::openForWriting);
+    refuseAnythingButAPlainFile(status);
+    if (heldElsewhere(*existing))
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+}
+
+void TextFile::checkReplaceable(std::string_view name)
+{
+    const DosName dosName = table_->nameToWrite(name);
+    refuseUnreplaceable(dosName.hostPath(), FileRequest::openForWriting);
+    refuseCreation(dosName);
+}
+
 TextFile::Reader TextFile::reader(FileHandle file)
 {
     return Reader(linesOf<LineReader>(table_->at(file)));
@@ -290,6 +316,13 @@ void TextFile::releaseHold(std::string_view name)
 {
     const std::string resolvedName = resolveForOpening(name).resolved();
     std::erase_if(table_->readHolds, [&](const ReadHold& hold) { return hold.resolvedName == resolvedName; });
+}
+
+Text TextFile::leadingBytes(FileHandle file, std::size_t most)
+{
+    OpenFile& open = table_->at(file);
+    linesOf<LineReader>(open);
+    return leadingBytesOf(open.descriptor, most);
 }
 
 void TextFile::closeFile(FileHandle file)

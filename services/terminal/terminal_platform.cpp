@@ -13,29 +13,21 @@
 
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "services/flow/signal_end.h"
 
 namespace {
 
 constexpr int inputFd = STDIN_FILENO;
 constexpr int outputFd = STDOUT_FILENO;
 constexpr std::size_t readSize = 4096;
-constexpr int exitStatusForSignal = 128;
 
 // Say why in one line on standard error and exit with status 1.
 [[noreturn]] void refuseTerminal(std::string_view reason)
 {
     std::fprintf(stderr, "zorlx: %.*s\n", static_cast<int>(reason.size()), reason.data());
     std::exit(1);
-}
-
-TerminalSize terminalSize()
-{
-    winsize size{};
-    if (ioctl(outputFd, TIOCGWINSZ, &size) != 0)
-        return {};
-    return {size.ws_row, size.ws_col};
 }
 
 // Whether the user's locale encodes characters in UTF-8. The locale is set
@@ -46,6 +38,17 @@ bool localeIsUtf8()
     bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
     std::setlocale(LC_CTYPE, "C");
     return utf8;
+}
+
+// The refusal of a terminal that stays smaller than the screen, with how to
+// make it large enough.
+[[noreturn]] void refuseSize(TerminalSize size)
+{
+    const TerminalSize needed{std::max(size.rows, screenRows), std::max(size.columns, screenColumns)};
+    refuseTerminal("the terminal has " + std::to_string(size.columns) + " columns and " + std::to_string(size.rows) +
+                   " rows; " + std::to_string(screenColumns) + " by " + std::to_string(screenRows) +
+                   " are needed: make it larger, for instance with 'resize -s " + std::to_string(needed.rows) +
+                   " " + std::to_string(needed.columns) + "' (from xterm's tools) or in the terminal's settings");
 }
 
 // The codes of a terminal fit to run on; refuses any other before anything is
@@ -61,11 +64,6 @@ TerminalCodes checkedTerminalCodes()
     TerminalCodes codes = terminfoCodes(localeIsUtf8());
     if (!codes.moveCursor)
         refuseTerminal("the terminal cannot place its cursor");
-    TerminalSize size = terminalSize();
-    if (size.rows < screenRows || size.columns < screenColumns)
-        refuseTerminal("the terminal has " + std::to_string(size.columns) + " columns and " +
-                       std::to_string(size.rows) + " rows; " + std::to_string(screenColumns) + " by " +
-                       std::to_string(screenRows) + " are needed");
     return codes;
 }
 
@@ -104,10 +102,27 @@ KeyDecoder makeDecoder(const TerminalCodes& codes)
 } // namespace
 
 TerminalPlatform::TerminalPlatform(std::function<void()> beforeLeaving)
-    : beforeLeaving_(std::move(beforeLeaving)), codes_(checkedTerminalCodes()), decoder_(makeDecoder(codes_)), renderer_(codes_),
-      session_(inputFd, outputFd)
+    : TerminalPlatform(std::move(beforeLeaving), fitTerminal())
+{
+}
+
+TerminalPlatform::TerminalPlatform(std::function<void()> beforeLeaving, FitTerminal terminal)
+    : beforeLeaving_(std::move(beforeLeaving)), codes_(std::move(terminal.codes)), earlierSize_(terminal.earlierSize),
+      decoder_(makeDecoder(codes_)), renderer_(codes_), session_(inputFd, outputFd)
 {
     followTerminalSize();
+}
+
+TerminalPlatform::FitTerminal TerminalPlatform::fitTerminal()
+{
+    FitTerminal terminal{checkedTerminalCodes(), std::nullopt};
+    const TerminalSize size = windowSize(outputFd);
+    if (size.rows < screenRows || size.columns < screenColumns) {
+        terminal.earlierSize = askToGrow(outputFd, {screenRows, screenColumns}, growthPatience);
+        if (!terminal.earlierSize)
+            refuseSize(size);
+    }
+    return terminal;
 }
 
 Text TerminalPlatform::pollKey(const Screen& screen)
@@ -175,8 +190,7 @@ void TerminalPlatform::endProgram(const Screen& screen, int status)
 
 void TerminalPlatform::abandon(std::string_view reason)
 {
-    beforeLeaving_();
-    session_.leave();
+    giveTerminalBack();
     refuseTerminal(reason);
 }
 
@@ -199,14 +213,14 @@ void TerminalPlatform::readKeys(KeyDecoder::Time time)
     if (count > 0)
         decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), time);
     else if (count == 0 || errno != EINTR)
-        leave(exitStatusForSignal + SIGHUP); // the terminal has gone away
+        leaveBySignal(SIGHUP); // the terminal has gone away: a hang-up
 }
 
 void TerminalPlatform::handleSignals(const Screen& screen)
 {
     SessionSignals signals = session_.takeSignals();
     if (signals.terminating != 0)
-        leave(exitStatusForSignal + signals.terminating);
+        leaveBySignal(signals.terminating);
     if (signals.suspendRequested) {
         session_.suspend();
         renderer_.redrawAll();
@@ -224,7 +238,7 @@ void TerminalPlatform::handleSignals(const Screen& screen)
 // Draw everything again at the terminal's present size.
 void TerminalPlatform::followTerminalSize()
 {
-    size_ = terminalSize();
+    size_ = windowSize(outputFd);
     if (size_.rows <= 0 || size_.columns <= 0)
         size_ = {screenRows, screenColumns};
     renderer_.resize(size_.rows, size_.columns);
@@ -252,11 +266,27 @@ void TerminalPlatform::composeLeaveText()
     session_.setLeaveText(leaveText);
 }
 
-void TerminalPlatform::leave(int status)
+// Close the files, then put the terminal back as it was found, its size
+// included.
+void TerminalPlatform::giveTerminalBack()
 {
     beforeLeaving_();
     session_.leave();
+    if (earlierSize_)
+        send(resizeRequest(*earlierSize_));
+    earlierSize_.reset();
+}
+
+void TerminalPlatform::leave(int status)
+{
+    giveTerminalBack();
     std::exit(status);
+}
+
+void TerminalPlatform::leaveBySignal(int signal)
+{
+    giveTerminalBack();
+    endBySignal(signal);
 }
 
 void TerminalPlatform::send(const std::string& output)

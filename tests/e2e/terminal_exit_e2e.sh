@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How the program takes and gives back its terminal: refusal of a terminal
-# it cannot use, the normal end, Ctrl-C, SIGTERM, SIGHUP, the other signals
-# that end a program, a crash and a fault no failure code covers during a
+# it cannot use (one too small: terminal_resize_e2e.sh), the normal end,
+# Ctrl-C, SIGTERM, SIGHUP, the other signals that end a program, a crash and a fault no failure code covers during a
 # wait (files closed, terminal modes restored, screen left in place, the
 # prompt below it), Ctrl-Z with a redraw on resume, and resizing.
 set -euo pipefail
@@ -17,19 +17,28 @@ trap cleanup EXIT
 
 # Run the probe's wait (or another mode that waits with OUT.TXT open) in a
 # shell that notes the terminal modes before and after it, and hands on its
-# exit status; standard error goes to err.
+# exit status; how it ended goes to ended, standard error to err.
 start_wait() {
   local mode=${1:-wait}
-  rm -f "$work/before" "$work/after" "$work/OUT.TXT" "$work/err"
+  rm -f "$work/before" "$work/after" "$work/OUT.TXT" "$work/err" "$work/ended"
   tmux_session_start -y 30 -d "$work" -- bash -c \
-    'ulimit -c 0; stty -g >before; "$0" "$1" OUT.TXT 2>err; status=$?; stty -g >after; exit $status' "$probe" "$mode"
+    'ulimit -c 0; stty -g >before; "$0" ended "$1" "$2" OUT.TXT 2>err; status=$?; stty -g >after; exit $status' \
+    "$here/how_it_ends.pl" "$probe" "$mode"
   tmux_session_wait_for "waiting"
 }
 
+children_of() {
+  tr -d ' ' <"/proc/$1/task/$1/children"
+}
+
 probe_pid() {
-  local shell
-  shell=$(tmux_session_pid)
-  cat "/proc/$shell/task/$shell/children" | tr -d ' '
+  children_of "$(children_of "$(tmux_session_pid)")"
+}
+
+# The probe died of the signal itself, as a program without a handler does,
+# so that a calling script stops.
+expect_ended_by() {
+  [ "$(cat "$work/ended")" == "signal $(kill -l "$1")" ] || fail "the probe's end: $(cat "$work/ended"), not signal $1"
 }
 
 expect_modes_restored() {
@@ -51,17 +60,6 @@ check_refusals() {
   tmux_session_start -d "$work" -- bash -c '"$0" wait x >/dev/null' "$probe"
   expect_status 1
   expect_row 1 "zorlx: standard input and output must be a terminal"
-  tmux_session_kill
-
-  tmux_session_start -x 79 -y 30 -- "$probe" wait "$work/x"
-  expect_status 1
-  expect_row 1 "zorlx: the terminal has 79 columns and 30 rows; 80 by 25 are needed"
-  expect_row 2 "$TMUX_SESSION_PROMPT"
-  tmux_session_kill
-
-  tmux_session_start -x 100 -y 24 -- "$probe" wait "$work/x"
-  expect_status 1
-  expect_row_contains 1 "has 100 columns and 24 rows"
   tmux_session_kill
 
   tmux_session_start -- env TERM=no-such-terminal "$probe" wait "$work/x"
@@ -93,6 +91,7 @@ check_signal_end() {
     kill "-$signal" "$(probe_pid)"
   fi
   expect_status "$status"
+  expect_ended_by "${signal/C-c/INT}"
   expect_modes_restored
   expect_row 1 "waiting"
   # A shell may report a crash first; the prompt comes after that.
@@ -133,7 +132,7 @@ check_suspend_and_resume() {
     stty -g >after; exit $status' "$probe"
   tmux_session_wait_for "waiting"
   local pid tty held
-  pid=$(probe_pid)
+  pid=$(children_of "$(tmux_session_pid)") # the job shell runs the probe itself
   tty=$(pane_format '#{pane_tty}')
   held=$(stty -F "$tty" -g)
   tmux_session_keys C-z
