@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "conversion/converted_line.h"
 #include "conversion/intermediate_lines.h"
 #include "conversion/listing_conversion.h"
-#include "conversion/listing_passes.h"
-#include "conversion/reformat_pass.h"
+#include "conversion/marker_scanner.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -39,22 +39,16 @@ void noteLineEnds(std::string_view line, ListingDryRun& run)
 // description column fails on the first, as it does in the conversion.
 std::string_view convertedRecord(std::string_view line, const ListingType& type, Text& recordLine)
 {
-    const IntermediateMarks marks;
-    switch (marks.kindOf(line)) {
-    case IntermediateLine::rule:
-        return line;
-    case IntermediateLine::areaHeader:
-        return line.substr(marks.flag.size());
-    case IntermediateLine::fileRecord:
-        break;
-    }
-    return reformattedRecord(line, type, recordLine);
+    NameRoom room;
+    const auto [kind, head, description] = convertLine(line, type, IntermediateMarks(), room.data());
+    if (kind != IntermediateLine::fileRecord)
+        return head;
+    return joinInto(recordLine, {head, recordSeparator, description});
 }
 
-void noteLine(std::string_view line, const ListingType& type, std::size_t examplesPerKind, ListingDryRun& run,
-              Text& recordLine)
+void noteLine(std::string_view line, LineKind kind, const ListingType& type, std::size_t examplesPerKind,
+              ListingDryRun& run, Text& recordLine)
 {
-    const LineKind kind = kindOf(line, type);
     const auto index = static_cast<std::size_t>(kind);
     ++run.counts[index];
     if (kind == LineKind::areaHeader)
@@ -66,14 +60,6 @@ void noteLine(std::string_view line, const ListingType& type, std::size_t exampl
 
 } // namespace
 
-LineKind kindOf(std::string_view line, const ListingType& type)
-{
-    const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
-    if (isFileRecord(line, type))
-        return LineKind::fileRecord;
-    return areaHeader ? LineKind::areaHeader : LineKind::dropped;
-}
-
 ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
                             std::size_t examplesPerKind)
 {
@@ -84,6 +70,7 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
         const FileHandle file = openAsConversion(files, listing);
         run.survey = surveyListing(files, file);
         TextFile::Reader input = files.reader(file);
+        MarkerScanner markers(type);
         for (;;) {
             reading = true;
             if (input.atEnd())
@@ -91,7 +78,7 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
             const std::string_view line = input.readLine();
             reading = false;
             noteLineEnds(line, run);
-            noteLine(line, type, examplesPerKind, run, recordLine);
+            noteLine(line, classify(line, type, markers, input.bufferAhead()), type, examplesPerKind, run, recordLine);
         }
     } catch (const Failure& failure) {
         run.failure = DryRunFailure{failure.code, reading ? run.lines + 1 : run.lines, reading};

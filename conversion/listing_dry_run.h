@@ -7,18 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/listing_lines.h"
 #include "conversion/listing_survey.h"
 #include "conversion/listing_type.h"
 #include "services/files/text_file.h"
 #include "services/flow/error_code.h"
-
-// What the extraction pass makes of a listing line.
-enum class LineKind { fileRecord, areaHeader, dropped };
-inline constexpr std::size_t lineKindCount = 3;
-
-// The kind of a listing line under the type, by the passes' own tests: the
-// marker scan, then the file-record test. Fails as the passes fail on it.
-LineKind kindOf(std::string_view line, const ListingType& type);
 
 // A listing line shown as an example of its kind; a file record with the
 // line it becomes in the converted listing.

@@ -68,6 +68,8 @@ public:
     // attributes where this user may set them (see createReplacement).
     FileHandle openForReplacing(std::string_view name);
 
+    using BufferAhead = LineReader::BufferAhead;
+
     // A file open for reading, looked up and checked once for a pass that
     // reads it line by line; valid until the file is closed.
     class Reader {
@@ -79,24 +81,16 @@ public:
         // Whether the next readLine would find no byte. Consumes nothing.
         bool atEnd() { return lines_->atEnd(); }
 
-        // Whether line, the last line read, holds part: for a line after line
-        // the same as holdsText, with one search for many lines.
-        bool lineHolds(std::string_view line, std::string_view part) { return lines_->lineHolds(line, part); }
+        // The buffer from the line last read on; see LineReader::bufferAhead.
+        BufferAhead bufferAhead() const { return lines_->bufferAhead(); }
 
         // Read up to most lines in one go, handing each to
-        // visit(line, ending), and say how many were read; the line it stops
-        // before is read as usual. See LineReader::readLinesInPlace.
+        // visit(line, ending, ahead), and say how many were read; the line it
+        // stops before is read as usual. See LineReader::readLinesInPlace.
         template <typename Visit>
         std::size_t readLinesInPlace(std::size_t most, Visit visit)
         {
             return lines_->readLinesInPlace(most, visit);
-        }
-
-        // The same for lines that do not hold part (not empty), which are
-        // only counted.
-        std::size_t passLinesWithout(std::string_view part, std::size_t most)
-        {
-            return lines_->passLinesWithout(part, most);
         }
 
     private:
