@@ -81,7 +81,7 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
             noteLine(line, classify(line, type, markers, input.bufferAhead()), type, examplesPerKind, run, recordLine);
         }
     } catch (const Failure& failure) {
-        run.failure = DryRunFailure{failure.code, reading ? run.lines + 1 : run.lines, reading};
+        run.failure = DryRunFailure{failure, reading ? run.lines + 1 : run.lines, reading};
     }
     files.closeAllFiles(); // the listing, whether or not the open got as far as a handle
     return run;

@@ -60,7 +60,7 @@ Descriptor createScratchOnHost(const std::string& hostPath)
     int number = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                         scratchFileMode);
     if (number < 0 && errno == EEXIST)
-        raiseRefusal(FileRequest::create, Refusal::sharingConflict);
+        raiseRefusal(FileRequest::create, Refusal::sharingConflict, hostPath);
     if (number < 0)
         raiseRefusal(FileRequest::create, errno, hostPath);
     return Descriptor(number);
@@ -100,7 +100,7 @@ void takeOverAttributes(int number, const std::string& oldPath, const struct sta
     }
     copyExtendedAttributes(oldPath, number);
     if (::fchmod(number, old.st_mode & permissionBits) != 0)
-        raiseRefusal(FileRequest::create, errno);
+        raiseRefusal(FileRequest::create, errno, oldPath);
 }
 
 // The process id a hidden replacing file of the entry was named after
@@ -222,11 +222,13 @@ std::optional<Descriptor> openExistingForWriting(const std::string& hostPath)
     int number = ::open(hostPath.c_str(), writingFlags);
     if (number >= 0)
         return Descriptor(number);
-    if (errno == ELOOP || errno == ENXIO) // a symbolic link; a FIFO or socket without reader
-        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
+    if (errno == ELOOP) // a symbolic link
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied, hostPath, FailureReason::linkNotWritten);
+    if (errno == ENXIO) // a FIFO or socket without reader
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied, hostPath, FailureReason::notRegularFile);
     Refusal refusal = refusalOf(errno, hostPath);
     if (refusal != Refusal::missingFile)
-        raiseRefusal(FileRequest::openForWriting, refusal);
+        raiseRefusal(FileRequest::openForWriting, refusal, hostPath);
     return std::nullopt;
 }
 
@@ -249,9 +251,11 @@ std::optional<struct stat> scratchEntryAt(const std::string& hostPath)
         return std::nullopt;
     }
     if (S_ISDIR(found.st_mode))
-        raiseRefusal(FileRequest::openForWriting, Refusal::isADirectory);
+        raiseRefusal(FileRequest::openForWriting, Refusal::isADirectory, hostPath);
+    const bool link = S_ISLNK(found.st_mode) || S_ISREG(found.st_mode);
     if (!S_ISREG(found.st_mode) || found.st_nlink != 1)
-        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied, hostPath,
+                     link ? FailureReason::linkNotWritten : FailureReason::notRegularFile);
     return found;
 }
 
@@ -278,7 +282,8 @@ Descriptor openScratchOnHost(const std::string& hostPath)
     const struct stat& found = *entry;
     if (!ownedByThisUser(found)) {
         if (::unlink(hostPath.c_str()) != 0)
-            raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+            raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, hostPath,
+                         FailureReason::otherUsersFile);
         return createScratchOnHost(hostPath);
     }
     int number = ::open(hostPath.c_str(), writingFlags);
@@ -288,9 +293,9 @@ Descriptor openScratchOnHost(const std::string& hostPath)
     struct stat opened {};
     // Another program put a file of its own at the name after the look.
     if (::fstat(number, &opened) != 0 || identityOf(opened) != identityOf(found))
-        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, hostPath);
     if (::fchmod(number, scratchFileMode) != 0)
-        raiseRefusal(FileRequest::openForWriting, errno);
+        raiseRefusal(FileRequest::openForWriting, errno, hostPath);
     return descriptor;
 }
 
@@ -327,26 +332,28 @@ struct stat statusOf(const Descriptor& file, FileRequest request)
     return status;
 }
 
-void refuseAnythingButAPlainFile(const struct stat& status)
+void refuseAnythingButAPlainFile(const struct stat& status, const std::string& hostPath)
 {
     bool plainFile = S_ISREG(status.st_mode) && status.st_nlink == 1;
     if (!plainFile && !isNullDevice(status))
-        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied, hostPath,
+                     S_ISREG(status.st_mode) ? FailureReason::linkNotWritten : FailureReason::notRegularFile);
 }
 
-void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request)
+void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request,
+          const std::string& hostPath)
 {
     if (!S_ISREG(status.st_mode))
         return;
     bool exclusive = kind == LockKind::exclusive;
     if (::flock(file.number(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-        raiseRefusal(request, errno);
+        raiseRefusal(request, errno, hostPath);
     struct flock wholeFile {};
     wholeFile.l_type = exclusive ? F_WRLCK : F_RDLCK;
     wholeFile.l_whence = SEEK_SET;
     if (::fcntl(file.number(), F_OFD_SETLK, &wholeFile) != 0)
         if (int error = lockError(errno))
-            raiseRefusal(request, error);
+            raiseRefusal(request, error, hostPath);
 }
 
 bool heldElsewhere(const Descriptor& file)
@@ -372,11 +379,15 @@ void refuseUnreplaceable(const std::string& hostPath, FileRequest request)
     struct stat status {};
     if (::lstat(hostPath.c_str(), &status) != 0 || S_ISLNK(status.st_mode))
         return;
-    if (!S_ISREG(status.st_mode) || ::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0)
-        raiseRefusal(request, Refusal::accessDenied);
+    if (S_ISDIR(status.st_mode))
+        raiseRefusal(request, Refusal::accessDenied, hostPath, FailureReason::isAFolder);
+    if (!S_ISREG(status.st_mode))
+        raiseRefusal(request, Refusal::accessDenied, hostPath, FailureReason::notRegularFile);
+    if (::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0)
+        raiseRefusal(request, Refusal::accessDenied, hostPath);
     std::optional<Descriptor> old = openToLookAtLocks(hostPath);
     if (old && heldElsewhere(*old))
-        raiseRefusal(request, Refusal::sharingConflict);
+        raiseRefusal(request, Refusal::sharingConflict, hostPath);
 }
 
 Replacement::Replacement(std::string newPath, std::string finalPath, const struct stat& status)
@@ -414,7 +425,7 @@ std::pair<Descriptor, Replacement> createReplacement(const DosName& name)
         if (number < 0 && errno == EEXIST)
             continue;
         if (number < 0)
-            raiseRefusal(FileRequest::create, errno, newPath);
+            raiseRefusal(FileRequest::create, errno, name.hostPath());
         Descriptor descriptor(number);
         struct stat status = statusOf(descriptor, FileRequest::create);
         Replacement replacement(std::move(newPath), name.hostPath(), status);
@@ -424,7 +435,7 @@ std::pair<Descriptor, Replacement> createReplacement(const DosName& name)
             takeOverAttributes(number, name.hostPath(), old);
         return {std::move(descriptor), std::move(replacement)};
     }
-    raiseRefusal(FileRequest::create, Refusal::other);
+    raiseRefusal(FileRequest::create, Refusal::other, name.hostPath(), FailureReason::noHiddenName);
 }
 
 ScratchHold::ScratchHold(std::string hostPath, FileIdentity identity)
@@ -444,6 +455,6 @@ void ScratchHold::keepLocks(const Descriptor& file)
 {
     int number = ::fcntl(file.number(), F_DUPFD_CLOEXEC, 0);
     if (number < 0)
-        raiseRefusal(FileRequest::openForWriting, errno);
+        raiseRefusal(FileRequest::openForWriting, errno, hostPath_);
     locked_ = Descriptor(number);
 }

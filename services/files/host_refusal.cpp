@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -34,6 +35,17 @@ constexpr ErrorNumberRefusal errorNumberRefusals[] = {
     {ENFILE, Refusal::noFreeHandle},
     {ENAMETOOLONG, Refusal::nameTooLong},
 };
+
+// The reason a message gives for each refusal, in the order of Refusal.
+constexpr FailureReason refusalReasons[] = {
+    FailureReason::noSuchFile,       FailureReason::noSuchFolder,       FailureReason::notAFolder,
+    FailureReason::isAFolder,        FailureReason::permissionDenied,   FailureReason::heldElsewhere,
+    FailureReason::readOnlyFileSystem, FailureReason::noSpace,          FailureReason::ioError,
+    FailureReason::noMedium,         FailureReason::unknownMedium,      FailureReason::noDevice,
+    FailureReason::tooManyOpenFiles, FailureReason::nameTooLong,        FailureReason::listingChanged,
+    FailureReason::hostError,
+};
+static_assert(std::size(refusalReasons) == static_cast<std::size_t>(Refusal::other) + 1);
 
 constexpr std::size_t requestCount = 6;
 
@@ -91,17 +103,27 @@ bool directoryPartExists(std::string_view hostPath)
     return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The refusals whose cause the failure code would hide.
-FailureCause causeOf(Refusal refusal)
+// The path as a message shows it: relative to the working directory without
+// the leading "./".
+std::string shownPath(std::string_view hostPath)
 {
-    switch (refusal) {
-    case Refusal::changedWhileRead:
-        return FailureCause::listingChanged;
-    case Refusal::noFreeHandle:
-        return FailureCause::tooManyOpenFiles;
-    default:
-        return FailureCause::unstated;
-    }
+    return std::string(hostPath.starts_with("./") ? hostPath.substr(2) : hostPath);
+}
+
+// Whether something other than a plain file or a directory is at the path: a
+// device, a FIFO or a socket, which the host refuses as having no device.
+bool specialFileAt(std::string_view hostPath)
+{
+    struct stat status {};
+    return !hostPath.empty() && ::lstat(std::string(hostPath).c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
+}
+
+FailureReason reasonOf(FileRequest request, Refusal refusal)
+{
+    if (request == FileRequest::create && refusal == Refusal::accessDenied)
+        return FailureReason::folderNotWritable;
+    return refusalReasons[static_cast<std::size_t>(refusal)];
 }
 
 } // namespace
@@ -124,10 +146,21 @@ ErrorCode failureCodeOf(FileRequest request, Refusal refusal)
 
 void raiseRefusal(FileRequest request, int errorNumber, std::string_view hostPath)
 {
-    raiseRefusal(request, refusalOf(errorNumber, hostPath));
+    const Refusal refusal = refusalOf(errorNumber, hostPath);
+    FailureReason reason = reasonOf(request, refusal);
+    if (refusal == Refusal::noDevice && specialFileAt(hostPath))
+        reason = FailureReason::notRegularFile;
+    const std::string detail = reason == FailureReason::hostError ? std::strerror(errorNumber) : "";
+    raiseFailure(failureCodeOf(request, refusal), reason, shownPath(hostPath), detail);
 }
 
-void raiseRefusal(FileRequest request, Refusal refusal)
+void raiseRefusal(FileRequest request, Refusal refusal, std::string_view hostPath)
 {
-    raiseFailure(failureCodeOf(request, refusal), causeOf(refusal));
+    const FailureReason reason = reasonOf(request, refusal);
+    raiseRefusal(request, refusal, hostPath, reason == FailureReason::hostError ? FailureReason::unstated : reason);
+}
+
+void raiseRefusal(FileRequest request, Refusal refusal, std::string_view hostPath, FailureReason reason)
+{
+    raiseFailure(failureCodeOf(request, refusal), reason, shownPath(hostPath));
 }

@@ -41,11 +41,11 @@ struct ReadHold {
 
 namespace {
 
-DosName resolveForOpening(std::string_view name)
+DosName resolveForOpening(std::string_view name, NameSpelling spelling)
 {
-    DosName resolved = resolveDosName(name);
+    DosName resolved = resolveDosName(name, spelling);
     if (resolved.hasWildcard)
-        raiseFailure(ErrorCode::badFileName);
+        raiseFailure(ErrorCode::badFileName, FailureReason::wildcard, std::string(name));
     return resolved;
 }
 
@@ -113,15 +113,15 @@ void refuseChanged(const FileVersion& expected, const struct stat& found)
 std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name, Descriptor descriptor)
 {
     struct stat status = statusOf(descriptor, FileRequest::openForWriting);
-    refuseAnythingButAPlainFile(status);
-    lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting);
+    refuseAnythingButAPlainFile(status, name.hostPath());
+    lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting, name.hostPath());
     // Another run may have removed the name between the open and the lock;
     // then the file locked is no longer the file named.
     if (S_ISREG(status.st_mode) && entryIdentityOf(name.hostPath()) != identityOf(status))
-        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, name.hostPath());
     // The old content goes only once the lock shows that no one else has the file.
     if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(descriptor.number(), 0) != 0)
-        raiseRefusal(FileRequest::openForWriting, errno);
+        raiseRefusal(FileRequest::openForWriting, errno, name.hostPath());
     LineWriter writer(descriptor.number(), fileBufferSize);
     return openFileRecord(name, status, std::move(descriptor), std::move(writer));
 }
@@ -129,6 +129,7 @@ std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name, Descriptor d
 } // namespace
 
 struct TextFile::Table {
+    NameSpelling spelling;
     std::vector<std::unique_ptr<OpenFile>> files;
     std::vector<std::unique_ptr<ScratchHold>> scratchFiles;
     std::vector<ReadHold> readHolds;
@@ -168,7 +169,7 @@ struct TextFile::Table {
     // The name a file is to be written under: one that no open file has.
     DosName nameToWrite(std::string_view name) const
     {
-        DosName dosName = resolveForOpening(name);
+        DosName dosName = resolveForOpening(name, spelling);
         if (holds(dosName))
             raiseFailure(ErrorCode::fileAlreadyOpen);
         return dosName;
@@ -192,7 +193,7 @@ struct TextFile::Table {
             if (scratch->identity() == opened)
                 return true;
             if (scratch->hostPath() == hostPath)
-                raiseRefusal(FileRequest::openForReading, Refusal::sharingConflict);
+                raiseRefusal(FileRequest::openForReading, Refusal::sharingConflict, hostPath);
         }
         return false;
     }
@@ -207,7 +208,7 @@ struct TextFile::Table {
     }
 };
 
-TextFile::TextFile() : table_(std::make_unique<Table>()) {}
+TextFile::TextFile(NameSpelling spelling) : table_(std::make_unique<Table>(Table{spelling, {}, {}, {}})) {}
 
 TextFile::~TextFile()
 {
@@ -216,15 +217,16 @@ TextFile::~TextFile()
 
 FileHandle TextFile::openForReading(std::string_view name)
 {
-    DosName dosName = resolveForOpening(name);
+    DosName dosName = resolveForOpening(name, table_->spelling);
     Descriptor descriptor = openExistingOnHost(dosName.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForReading);
     // Only a file is read: a device or a pipe may never end (a stream of 0
     // bytes never even ends a line), so it is refused as access is.
     if (!S_ISREG(status.st_mode))
-        raiseRefusal(FileRequest::openForReading, Refusal::accessDenied);
+        raiseRefusal(FileRequest::openForReading, Refusal::accessDenied, dosName.hostPath(),
+                     FailureReason::notRegularFile);
     if (!table_->isScratchReadBack(dosName.hostPath(), identityOf(status)))
-        lock(descriptor, status, LockKind::shared, FileRequest::openForReading);
+        lock(descriptor, status, LockKind::shared, FileRequest::openForReading, dosName.hostPath());
     table_->refuseChangedUnder(dosName.resolved(), status);
     LineReader reader(descriptor.number(), fileBufferSize);
     return table_->add(openFileRecord(dosName, status, std::move(descriptor), std::move(reader)));
@@ -265,7 +267,8 @@ void TextFile::checkWritable(std::string_view name)
     const std::optional<struct stat> entry = scratchEntryAt(dosName.hostPath());
     // Another user's file goes where it may, and a new one takes its name.
     if (entry && !ownedByThisUser(*entry) && !mayRemoveFrom(dosName))
-        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, dosName.hostPath(),
+                     FailureReason::otherUsersFile);
     const std::optional<Descriptor> existing =
         entry && ownedByThisUser(*entry) ? openExistingForWriting(dosName.hostPath()) : std::nullopt;
     if (!existing) {
@@ -273,9 +276,9 @@ void TextFile::checkWritable(std::string_view name)
         return;
     }
     const struct stat status = statusOf(*existing, FileRequest::openForWriting);
-    refuseAnythingButAPlainFile(status);
+    refuseAnythingButAPlainFile(status, dosName.hostPath());
     if (heldElsewhere(*existing))
-        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, dosName.hostPath());
 }
 
 void TextFile::checkReplaceable(std::string_view name)
@@ -314,7 +317,7 @@ void TextFile::holdUnchanged(FileHandle file)
 
 void TextFile::releaseHold(std::string_view name)
 {
-    const std::string resolvedName = resolveForOpening(name).resolved();
+    const std::string resolvedName = resolveForOpening(name, table_->spelling).resolved();
     std::erase_if(table_->readHolds, [&](const ReadHold& hold) { return hold.resolvedName == resolvedName; });
 }
 
@@ -347,10 +350,10 @@ void TextFile::closeAllFiles()
 
 void TextFile::deleteFile(std::string_view name)
 {
-    DosName target = resolveDosName(name);
+    DosName target = resolveDosName(name, table_->spelling);
     std::vector<std::string> matches = matchingFiles(target);
     if (matches.empty())
-        raiseFailure(ErrorCode::fileNotFound);
+        raiseFailure(ErrorCode::fileNotFound, FailureReason::noSuchFile, std::string(name));
     for (std::string& entry : matches) {
         DosName match = target;
         match.entry = std::move(entry);
@@ -362,7 +365,7 @@ void TextFile::deleteFile(std::string_view name)
         std::optional<Descriptor> looked = scratch == table_->scratchFiles.end() ? openToLookAtLocks(hostPath)
                                                                                : std::nullopt;
         if (looked && heldElsewhere(*looked))
-            raiseRefusal(FileRequest::remove, Refusal::sharingConflict);
+            raiseRefusal(FileRequest::remove, Refusal::sharingConflict, hostPath);
         if (::unlink(hostPath.c_str()) != 0)
             raiseRefusal(FileRequest::remove, errno, hostPath);
         if (scratch != table_->scratchFiles.end())
@@ -372,5 +375,5 @@ void TextFile::deleteFile(std::string_view name)
 
 bool TextFile::reachesOpenFile(FileHandle file, std::string_view name)
 {
-    return reaches(table_->at(file), resolveDosName(name));
+    return reaches(table_->at(file), resolveDosName(name, table_->spelling));
 }

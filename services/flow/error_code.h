@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "services/flow/failure_reason.h"
 
 // The program's failure codes. The numbering is the one the error report's
 // message table is built on; any other value may still be raised and reported.
@@ -29,19 +32,16 @@ enum class ErrorCode : std::int16_t {
     pathNotFound = 76,
 };
 
-// What a failure code does not tell a user of the command line, where the
-// host's cause has a message of its own.
-enum class FailureCause : std::uint8_t {
-    unstated,
-    listingChanged,   // the file read changed while it was read
-    tooManyOpenFiles, // no descriptor left for the process or the system
-};
-
 // What raiseFailure throws. It is caught once, at the top of the program.
 struct Failure {
     ErrorCode code;
-    FailureCause cause = FailureCause::unstated;
+    FailureReason reason = FailureReason::unstated;
+    std::string file;   // the file concerned as the host spells it, when known
+    std::string detail; // what the reason names (see FailureReason)
 };
 
 // Abandon the current operation and everything that called it.
-[[noreturn]] void raiseFailure(ErrorCode code, FailureCause cause = FailureCause::unstated);
+[[noreturn]] void raiseFailure(ErrorCode code);
+
+// The same, saying why and about which file.
+[[noreturn]] void raiseFailure(ErrorCode code, FailureReason reason, std::string file = {}, std::string detail = {});

@@ -69,7 +69,7 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
          "1",
          {"NONE.LST"},
          1,
-         "  a conversion fails opening it: NONE.LST: A 'File not Found' error has occured. (code 53)"},
+         "  a conversion fails opening it: NONE.LST: no such file (code 53)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -186,18 +186,20 @@ TEST(CheckCommandTest, PredictsThatAConversionCouldNotCreateItsFiles)
         const char* description;
         std::function<int()> setUp; // a descriptor to close afterwards, or -1
         bool unprivileged;
-        std::string code;
+        std::string said;
     };
     const Case cases[] = {
-        {"another run's intermediate file", holding("FILES.TMP"), false, "(code 70)"},
-        {"a converted listing another program holds", holding("FILES.BBS"), false, "(code 70)"},
+        {"another run's intermediate file", holding("FILES.TMP"), false,
+         "FILES.LST: another program is converting or holds this listing (code 70)"},
+        {"a converted listing another program holds", holding("FILES.BBS"), false,
+         "FILES.BBS: another program holds it (code 70)"},
         {"a read-only folder",
          [] {
              fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
              return -1;
          },
-         true, "(code 75)"},
+         true, "FILES.TMP: cannot create it: the folder is read-only (code 75)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -213,9 +215,8 @@ TEST(CheckCommandTest, PredictsThatAConversionCouldNotCreateItsFiles)
             ::close(held);
         fs::permissions(".", fs::perms::owner_all);
         EXPECT_EQ(run.status, 1) << c.description << ":\n" << run.results;
-        EXPECT_NE(run.results.find("  a conversion fails opening it: FILES.LST: "), std::string::npos)
+        EXPECT_NE(run.results.find("  a conversion fails opening it: " + c.said + "\n"), std::string::npos)
             << c.description << ":\n" << run.results;
-        EXPECT_NE(run.results.find(c.code), std::string::npos) << c.description << ":\n" << run.results;
         EXPECT_EQ(dir.entries(), entries) << c.description;
     }
 }

@@ -888,13 +888,13 @@ TEST_F(TextFileTest, AReplacingFileIsNotPutInPlaceOfAFileAnotherProgramTookMeanw
     EXPECT_EQ(entries(), std::vector<std::string>{"FILES.BBS"});
 }
 
-// The cause a failure carries, or nothing when the action succeeds.
-std::optional<FailureCause> causeOf(const std::function<void()>& action)
+// The reason a failure gives, or nothing when the action succeeds.
+std::optional<FailureReason> reasonOf(const std::function<void()>& action)
 {
     try {
         action();
     } catch (const Failure& failure) {
-        return failure.cause;
+        return failure.reason;
     }
     return std::nullopt;
 }
@@ -942,7 +942,7 @@ TEST_F(TextFileTest, AHeldFileThatAnotherProgramChangesFailsItsCloseAndReopen)
 
         files.closeFile(heldListing());
         c.change();
-        EXPECT_EQ(causeOf([&] { files.openForReading("LISTING.LST"); }), FailureCause::listingChanged)
+        EXPECT_EQ(reasonOf([&] { files.openForReading("LISTING.LST"); }), FailureReason::listingChanged)
             << c.description;
         files.closeAllFiles();
     }
