@@ -8,6 +8,7 @@
 #include "cli/progress_line.h"
 #include "cli/stop_signals.h"
 #include "conversion/listing_conversion.h"
+#include "conversion/rich_layout.h"
 #include "services/files/dos_name.h"
 #include "services/flow/signal_end.h"
 
@@ -35,6 +36,15 @@ bool noFileRecordWritten(const ConversionCounters& counters)
 
 void warnAboutEmptyResults(const CommandOutput& output, const ConversionResult& result, const ListingType& type)
 {
+    if (type.layout) {
+        if (!type.layout->headers.empty() && result.counters.areasFound == 0)
+            writeMessage(output.messages, result.listing + ": warning: no line is an area header by the type's rules");
+        if (noFileRecordWritten(result.counters))
+            writeMessage(output.messages,
+                         result.listing + ": warning: no file record found (no line has a file name where the type "
+                                          "looks for it, followed by its fields)");
+        return;
+    }
     if (type.markerLength != 0 && result.counters.areasFound == 0)
         writeMessage(output.messages,
                      result.listing + ": warning: no line holds the type's area marker \"" + type.marker + "\"");

@@ -1,11 +1,13 @@
 #include "conversion/listing_dry_run.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "conversion/intermediate_lines.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_passes.h"
 #include "conversion/reformat_pass.h"
+#include "conversion/rich_lines.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -49,18 +51,92 @@ std::string_view convertedRecord(std::string_view line, const ListingType& type,
     return reformattedRecord(line, type, recordLine);
 }
 
-void noteLine(std::string_view line, const ListingType& type, std::size_t examplesPerKind, ListingDryRun& run,
-              Text& recordLine)
-{
-    const LineKind kind = kindOf(line, type);
-    const auto index = static_cast<std::size_t>(kind);
-    ++run.counts[index];
-    if (kind == LineKind::areaHeader)
-        checkJoinedLength({areaFlag(), line}); // as the extraction pass writes it
-    const std::string_view becomes = kind == LineKind::fileRecord ? convertedRecord(line, type, recordLine) : "";
-    if (run.examples[index].size() < examplesPerKind)
-        run.examples[index].push_back({run.lines, Text(line), Text(becomes)});
-}
+// Tells the run what each line becomes: under a ZORLX.CFG type as it is
+// read, under a type of the types file once its rules have decided it, which
+// is when the next line has been read.
+class LineNotes {
+public:
+    LineNotes(const ListingType& type, std::size_t examplesPerKind, ListingDryRun& run)
+        : type_(type), examplesPerKind_(examplesPerKind), run_(run),
+          measure_(examplesPerKind, type.layout && type.layout->name.longNames)
+    {
+        if (type.layout)
+            rules_.emplace(*type.layout);
+    }
+
+    // The line just read, numbered run.lines.
+    void take(std::string_view line)
+    {
+        if (rules_) {
+            rules_->take(line, [this](const RichLine& decided) { noteDecided(decided); });
+            return;
+        }
+        inHand_ = run_.lines;
+        const LineKind kind = kindOf(line, type_);
+        if (kind == LineKind::areaHeader)
+            checkJoinedLength({areaFlag(), line}); // as the extraction pass writes it
+        const std::string_view becomes = kind == LineKind::fileRecord ? convertedRecord(line, type_, joined_) : "";
+        note(line, kind, becomes, becomes.substr(0, becomes.find(' ')));
+    }
+
+    void finish()
+    {
+        if (rules_)
+            rules_->finish([this](const RichLine& decided) { noteDecided(decided); });
+        measure_.finish();
+        run_.measure = measure_.measure();
+    }
+
+    // The number of the line whose kind is being decided.
+    std::int64_t inHand() const { return inHand_; }
+
+private:
+    const ListingType& type_;
+    std::size_t examplesPerKind_;
+    ListingDryRun& run_;
+    LossMeasure measure_;
+    std::optional<RichLineRules> rules_;
+    std::int64_t inHand_ = 0;
+    Text joined_;
+
+    // As the extraction writes the line and the reformatting reads it back.
+    void noteDecided(const RichLine& decided)
+    {
+        inHand_ = decided.number;
+        const RichLayout& layout = *type_.layout;
+        switch (decided.kind) {
+        case RichLineKind::record:
+            note(decided.text, LineKind::fileRecord,
+                 joinInto(joined_, {decided.record.name, " ", decided.record.description}), decided.record.name);
+            break;
+        case RichLineKind::continuation:
+            checkJoinedLength({continuationFlag(), decided.kept});
+            note(decided.text, LineKind::continuation,
+                 decided.kept.empty() ? std::string_view() : joinInto(joined_, {layout.continuation.written, decided.kept}),
+                 {});
+            break;
+        case RichLineKind::areaHeader:
+            checkJoinedLength({areaFlag(), decided.text});
+            note(decided.text, LineKind::areaHeader, {}, {});
+            break;
+        case RichLineKind::dropped:
+            note(decided.text, LineKind::dropped, {}, {});
+            break;
+        }
+    }
+
+    void note(std::string_view line, LineKind kind, std::string_view becomes, std::string_view name)
+    {
+        const auto index = static_cast<std::size_t>(kind);
+        ++run_.counts[index];
+        if (run_.examples[index].size() < examplesPerKind_)
+            run_.examples[index].push_back({inHand_, Text(line), Text(becomes)});
+        measure_.take(inHand_, line, measuredKinds[index], name);
+    }
+
+    static constexpr std::array<MeasuredKind, lineKindCount> measuredKinds = {
+        MeasuredKind::record, MeasuredKind::areaHeader, MeasuredKind::dropped, MeasuredKind::continuation};
+};
 
 } // namespace
 
@@ -77,7 +153,7 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
 {
     ListingDryRun run;
     bool reading = false;
-    Text recordLine;
+    LineNotes notes(type, examplesPerKind, run);
     try {
         TextFile::Reader input = files.reader(openAsConversion(files, listing));
         for (;;) {
@@ -87,10 +163,11 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
             const std::string_view line = input.readLine();
             reading = false;
             noteLineEnds(line, run);
-            noteLine(line, type, examplesPerKind, run, recordLine);
+            notes.take(line);
         }
+        notes.finish();
     } catch (const Failure& failure) {
-        run.failure = DryRunFailure{failure.code, reading ? run.lines + 1 : run.lines, reading};
+        run.failure = DryRunFailure{failure.code, reading ? run.lines + 1 : notes.inHand(), reading};
     }
     files.closeAllFiles(); // the listing, whether or not the open got as far as a handle
     return run;

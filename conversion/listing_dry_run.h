@@ -7,20 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/listing_measure.h"
 #include "conversion/listing_type.h"
 #include "services/files/text_file.h"
 #include "services/flow/error_code.h"
 
-// What the extraction pass makes of a listing line.
-enum class LineKind { fileRecord, areaHeader, dropped };
-inline constexpr std::size_t lineKindCount = 3;
+// What the extraction pass makes of a listing line; only a type of the types
+// file keeps continuation lines.
+enum class LineKind { fileRecord, areaHeader, dropped, continuation };
+inline constexpr std::size_t lineKindCount = 4;
 
 // The kind of a listing line under the type, by the passes' own tests: the
 // marker scan, then the file-record test. Fails as the passes fail on it.
 LineKind kindOf(std::string_view line, const ListingType& type);
 
-// A listing line shown as an example of its kind; a file record with the
-// line it becomes in the converted listing.
+// A listing line shown as an example of its kind; a file record or a
+// continuation with the line it becomes in the converted listing.
 struct ExampleLine {
     std::int64_t number = 0;
     Text text;
@@ -41,11 +43,13 @@ struct ListingDryRun {
     std::int64_t lineFeeds = 0;          // those line feeds, each a line end elsewhere
     std::array<std::int64_t, lineKindCount> counts{};
     std::array<std::vector<ExampleLine>, lineKindCount> examples;
+    ListingMeasure measure; // what the type loses and lets through
     std::optional<DryRunFailure> failure;
 };
 
 // Read the listing as a conversion would and tell what each line becomes,
-// keeping the first `examplesPerKind` lines of each kind; writes nothing. A
+// keeping the first `examplesPerKind` lines of each kind and of each group of
+// the measure; writes nothing. A
 // listing the conversion refuses (one the converted listing would replace,
 // or one with the intermediate file's name) fails at line 0.
 ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
