@@ -6,6 +6,9 @@
 
 #include "cli/command_fault.h"
 #include "cli/layout_description.h"
+#include "cli/result_findings.h"
+#include "conversion/companion_name.h"
+#include "conversion/converted_records.h"
 #include "conversion/configuration_check.h"
 #include "conversion/listing_dry_run.h"
 #include "conversion/types_file.h"
@@ -186,7 +189,7 @@ struct KindWords {
     const char* plural;
     const char* heading;
 };
-constexpr std::array<KindWords, lineKindCount> kindWords = {{
+constexpr std::array<KindWords, dryRunKindCount> kindWords = {{
     {"file record", "file records", "file records, each beside the line it becomes"},
     {"area header", "area headers", "area headers"},
     {"dropped line", "dropped lines", "dropped lines"},
@@ -197,7 +200,7 @@ constexpr std::array<KindWords, lineKindCount> kindWords = {{
 // type of the types file.
 std::size_t kindsOf(const ListingType& type)
 {
-    return type.layout ? lineKindCount : lineKindCount - 1;
+    return type.layout ? dryRunKindCount : lineKindCount;
 }
 
 void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
@@ -216,14 +219,14 @@ void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
 
 void reportExamples(const CommandOutput& output, const ListingDryRun& run)
 {
-    for (std::size_t kind = 0; kind < lineKindCount; ++kind) {
+    for (std::size_t kind = 0; kind < dryRunKindCount; ++kind) {
         if (run.examples[kind].empty())
             continue;
         writeLine(output, std::string("  first ") + kindWords[kind].heading + ":");
         for (const ExampleLine& example : run.examples[kind]) {
             std::string line = "    " + std::to_string(example.number) + ": " + quoted(example.text);
             if (kind == static_cast<std::size_t>(LineKind::fileRecord) ||
-                kind == static_cast<std::size_t>(LineKind::continuation))
+                kind == continuationKind)
                 line += " -> " + quoted(example.becomes);
             writeLine(output, line);
         }
@@ -287,6 +290,27 @@ void reportFailure(const CommandOutput& output, const std::string& listing, cons
     writeLine(output, "  a conversion fails " + where + ": " + failureText(listing, failure.code));
 }
 
+// Write what would keep a conversion's result from its place; whether
+// anything would.
+bool reportFindings(TextFile& files, const std::string& listing, const ListingType& type, const ListingDryRun& run,
+                    const CommandOutput& output)
+{
+    std::vector<std::string> findings = listingFindings(run.survey);
+    std::string converted;
+    if (!run.failure) {
+        converted = companionName(listing, "BBS");
+        const auto records = run.counts[static_cast<std::size_t>(LineKind::fileRecord)];
+        const std::vector<std::string> more =
+            recordFindings(records, recordsInConvertedListing(files, converted), type, converted);
+        findings.insert(findings.end(), more.begin(), more.end());
+    }
+    for (const std::string& finding : findings)
+        writeLine(output, "  " + finding);
+    if (!findings.empty() && !run.failure)
+        writeLine(output, "  a conversion would not convert it: " + refusalText(converted));
+    return !findings.empty();
+}
+
 // Write the dry run of one listing; whether its conversion would succeed.
 bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& table, int type,
                   const CommandOutput& output)
@@ -302,9 +326,10 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
     reportExamples(output, run);
     if (!run.failure)
         reportMeasure(output, run.measure, table.entry(type));
+    const bool refused = reportFindings(files, listing, table.entry(type), run, output);
     if (run.failure)
         reportFailure(output, listing, *run.failure);
-    return !run.failure;
+    return !run.failure && !refused;
 }
 
 } // namespace

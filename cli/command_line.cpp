@@ -61,6 +61,9 @@ CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options)
     addTypeOptions(*command, options.type, options.configuration, options.types);
     command->add_flag("-q,--quiet", options.quiet, "draw no progress line");
     command->add_flag("--json", options.json, "one JSON object per listing instead of a line of text");
+    command->add_flag("--force", options.force,
+                      "put a result in place even when it looks broken (LF line ends, no text, no file record, "
+                      "far fewer records than the FILES.BBS it replaces)");
     command->add_option("LISTING", options.listings, "the listings to convert")->required();
     return command;
 }

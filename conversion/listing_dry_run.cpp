@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "conversion/converted_line.h"
 #include "conversion/intermediate_lines.h"
 #include "conversion/listing_conversion.h"
-#include "conversion/listing_passes.h"
-#include "conversion/reformat_pass.h"
+#include "conversion/marker_scanner.h"
 #include "conversion/rich_lines.h"
 #include "services/text/text_rules.h"
 
@@ -14,14 +14,16 @@ namespace {
 
 constexpr char lineFeed = '\n';
 
-// Open the listing and refuse it as the conversion would, before it creates
-// the intermediate file: a listing of that name would be written over.
+// Open the listing and refuse it as the conversion would when it creates the
+// intermediate file and the converted listing, creating nothing: a listing of
+// such a name would be written over, another program may hold such a file,
+// the folder may refuse a new one.
 FileHandle openAsConversion(TextFile& files, std::string_view listing)
 {
     const FileHandle input = files.openForReading(listing);
     const CompanionNames names = companionsOf(files, input, listing);
-    if (files.reachesOpenFile(input, names.intermediate))
-        raiseFailure(ErrorCode::fileAlreadyOpen);
+    files.checkWritable(names.intermediate);
+    files.checkReplaceable(names.converted);
     return input;
 }
 
@@ -39,16 +41,11 @@ void noteLineEnds(std::string_view line, ListingDryRun& run)
 // description column fails on the first, as it does in the conversion.
 std::string_view convertedRecord(std::string_view line, const ListingType& type, Text& recordLine)
 {
-    const IntermediateMarks marks;
-    switch (marks.kindOf(line)) {
-    case IntermediateLine::rule:
-        return line;
-    case IntermediateLine::areaHeader:
-        return line.substr(marks.flag.size());
-    case IntermediateLine::fileRecord:
-        break;
-    }
-    return reformattedRecord(line, type, recordLine);
+    NameRoom room;
+    const auto [kind, head, description] = convertLine(line, type, IntermediateMarks(), room.data());
+    if (kind != IntermediateLine::fileRecord)
+        return head;
+    return joinInto(recordLine, {head, recordSeparator, description});
 }
 
 // Tells the run what each line becomes: under a ZORLX.CFG type as it is
@@ -64,19 +61,20 @@ public:
             rules_.emplace(*type.layout);
     }
 
-    // The line just read, numbered run.lines.
+    // The line just read, numbered run.lines, under a type of the types file.
     void take(std::string_view line)
     {
-        if (rules_) {
-            rules_->take(line, [this](const RichLine& decided) { noteDecided(decided); });
-            return;
-        }
+        rules_->take(line, [this](const RichLine& decided) { noteDecided(decided); });
+    }
+
+    // The same under a configuration type, with the kind the passes give it.
+    void take(std::string_view line, LineKind kind)
+    {
         inHand_ = run_.lines;
-        const LineKind kind = kindOf(line, type_);
         if (kind == LineKind::areaHeader)
             checkJoinedLength({areaFlag(), line}); // as the extraction pass writes it
         const std::string_view becomes = kind == LineKind::fileRecord ? convertedRecord(line, type_, joined_) : "";
-        note(line, kind, becomes, becomes.substr(0, becomes.find(' ')));
+        note(line, index(kind), becomes, becomes.substr(0, becomes.find(' ')));
     }
 
     void finish()
@@ -88,7 +86,7 @@ public:
     }
 
     // The number of the line whose kind is being decided.
-    std::int64_t inHand() const { return inHand_; }
+    std::int64_t inHand() const { return rules_ ? inHand_ : run_.lines; }
 
 private:
     const ListingType& type_;
@@ -106,47 +104,40 @@ private:
         const RichLayout& layout = *type_.layout;
         switch (decided.kind) {
         case RichLineKind::record:
-            note(decided.text, LineKind::fileRecord,
+            note(decided.text, index(LineKind::fileRecord),
                  joinInto(joined_, {decided.record.name, " ", decided.record.description}), decided.record.name);
             break;
         case RichLineKind::continuation:
             checkJoinedLength({continuationFlag(), decided.kept});
-            note(decided.text, LineKind::continuation,
+            note(decided.text, continuationKind,
                  decided.kept.empty() ? std::string_view() : joinInto(joined_, {layout.continuation.written, decided.kept}),
                  {});
             break;
         case RichLineKind::areaHeader:
             checkJoinedLength({areaFlag(), decided.text});
-            note(decided.text, LineKind::areaHeader, {}, {});
+            note(decided.text, index(LineKind::areaHeader), {}, {});
             break;
         case RichLineKind::dropped:
-            note(decided.text, LineKind::dropped, {}, {});
+            note(decided.text, index(LineKind::dropped), {}, {});
             break;
         }
     }
 
-    void note(std::string_view line, LineKind kind, std::string_view becomes, std::string_view name)
+    static std::size_t index(LineKind kind) { return static_cast<std::size_t>(kind); }
+
+    void note(std::string_view line, std::size_t index, std::string_view becomes, std::string_view name)
     {
-        const auto index = static_cast<std::size_t>(kind);
         ++run_.counts[index];
         if (run_.examples[index].size() < examplesPerKind_)
             run_.examples[index].push_back({inHand_, Text(line), Text(becomes)});
         measure_.take(inHand_, line, measuredKinds[index], name);
     }
 
-    static constexpr std::array<MeasuredKind, lineKindCount> measuredKinds = {
+    static constexpr std::array<MeasuredKind, dryRunKindCount> measuredKinds = {
         MeasuredKind::record, MeasuredKind::areaHeader, MeasuredKind::dropped, MeasuredKind::continuation};
 };
 
 } // namespace
-
-LineKind kindOf(std::string_view line, const ListingType& type)
-{
-    const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
-    if (isFileRecord(line, type))
-        return LineKind::fileRecord;
-    return areaHeader ? LineKind::areaHeader : LineKind::dropped;
-}
 
 ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
                             std::size_t examplesPerKind)
@@ -155,7 +146,10 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
     bool reading = false;
     LineNotes notes(type, examplesPerKind, run);
     try {
-        TextFile::Reader input = files.reader(openAsConversion(files, listing));
+        const FileHandle file = openAsConversion(files, listing);
+        run.survey = surveyListing(files, file);
+        TextFile::Reader input = files.reader(file);
+        MarkerScanner markers(type);
         for (;;) {
             reading = true;
             if (input.atEnd())
@@ -163,7 +157,10 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
             const std::string_view line = input.readLine();
             reading = false;
             noteLineEnds(line, run);
-            notes.take(line);
+            if (type.layout)
+                notes.take(line);
+            else
+                notes.take(line, classify(line, type, markers, input.bufferAhead()));
         }
         notes.finish();
     } catch (const Failure& failure) {

@@ -7,19 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/listing_lines.h"
 #include "conversion/listing_measure.h"
+#include "conversion/listing_survey.h"
 #include "conversion/listing_type.h"
 #include "services/files/text_file.h"
 #include "services/flow/error_code.h"
 
-// What the extraction pass makes of a listing line; only a type of the types
-// file keeps continuation lines.
-enum class LineKind { fileRecord, areaHeader, dropped, continuation };
-inline constexpr std::size_t lineKindCount = 4;
-
-// The kind of a listing line under the type, by the passes' own tests: the
-// marker scan, then the file-record test. Fails as the passes fail on it.
-LineKind kindOf(std::string_view line, const ListingType& type);
+// The kinds of line a dry run counts, by their index: the passes' kinds, and
+// the continuation lines that only a type of the types file keeps.
+inline constexpr std::size_t continuationKind = lineKindCount;
+inline constexpr std::size_t dryRunKindCount = lineKindCount + 1;
 
 // A listing line shown as an example of its kind; a file record or a
 // continuation with the line it becomes in the converted listing.
@@ -41,8 +39,9 @@ struct ListingDryRun {
     std::int64_t lines = 0;              // as the passes read them: ended by CR (LF)
     std::int64_t linesWithLineFeeds = 0; // lines holding line feeds that end no line
     std::int64_t lineFeeds = 0;          // those line feeds, each a line end elsewhere
-    std::array<std::int64_t, lineKindCount> counts{};
-    std::array<std::vector<ExampleLine>, lineKindCount> examples;
+    std::array<std::int64_t, dryRunKindCount> counts{};
+    std::array<std::vector<ExampleLine>, dryRunKindCount> examples;
+    ListingSurvey survey;   // of the listing's first bytes
     ListingMeasure measure; // what the type loses and lets through
     std::optional<DryRunFailure> failure;
 };
@@ -51,6 +50,7 @@ struct ListingDryRun {
 // keeping the first `examplesPerKind` lines of each kind and of each group of
 // the measure; writes nothing. A
 // listing the conversion refuses (one the converted listing would replace,
-// or one with the intermediate file's name) fails at line 0.
+// one with the intermediate file's name, one whose intermediate file cannot
+// be created) fails at line 0.
 ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
                             std::size_t examplesPerKind);

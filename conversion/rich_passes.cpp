@@ -86,7 +86,7 @@ std::string_view richConvertedLine(std::string_view line, const RichLayout& layo
 }
 
 void reformatRichListing(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
-                         const CompanionNames& names, ProgressHook progress)
+                         const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
     const FileHandle inputFile = files.openForReading(names.intermediate);
     const FileHandle outputFile = files.openForReplacing(names.converted);
@@ -106,6 +106,8 @@ void reformatRichListing(const RichLayout& layout, ConversionCounters& counters,
         output.writeLine(richConvertedLine(line, layout, room));
     }
     files.closeFile(inputFile);
+    if (beforePlacing)
+        beforePlacing(counters);
     files.closeFile(outputFile);
     files.deleteFile(names.intermediate);
 }

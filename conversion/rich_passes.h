@@ -6,6 +6,7 @@
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_passes.h"
 #include "conversion/progress_hook.h"
+#include "conversion/reformat_pass.h"
 #include "conversion/rich_layout.h"
 #include "services/files/text_file.h"
 
@@ -33,4 +34,4 @@ std::string_view richConvertedLine(std::string_view line, const RichLayout& layo
 // Read the intermediate file back, write the converted listing and delete the
 // intermediate file.
 void reformatRichListing(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
-                         const CompanionNames& names, ProgressHook progress);
+                         const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing = {});
