@@ -164,7 +164,7 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
         }
         notes.finish();
     } catch (const Failure& failure) {
-        run.failure = DryRunFailure{failure.code, reading ? run.lines + 1 : notes.inHand(), reading};
+        run.failure = DryRunFailure{failure, reading ? run.lines + 1 : notes.inHand(), reading};
     }
     files.closeAllFiles(); // the listing, whether or not the open got as far as a handle
     return run;

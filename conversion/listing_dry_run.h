@@ -27,10 +27,9 @@ struct ExampleLine {
     Text becomes;
 };
 
-// Where a conversion of the listing would stop: at the open (line 0) or at a
-// line, reading it or applying the type to it.
-struct DryRunFailure {
-    ErrorCode code;
+// How and where a conversion of the listing would stop: at the open (line 0)
+// or at a line, reading it or applying the type to it.
+struct DryRunFailure : Failure {
     std::int64_t line = 0;
     bool whileReading = false;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "services/files/dos_name.h"
 #include "services/files/line_reader.h"
 #include "services/files/line_writer.h"
 
@@ -19,7 +20,9 @@ struct FileHandle {
 // the program reports for it.
 class TextFile {
 public:
-    TextFile();
+    // Names are taken with the spelling given: capitals for the names the
+    // program's own prompt gives.
+    explicit TextFile(NameSpelling spelling = NameSpelling::capitals);
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;

@@ -240,10 +240,10 @@ TEST(CheckCommandTest, TheTypesFileIsCheckedAndItsTypesNumberedOnAndMeasured)
          {"ZORLX.TOML: 1 type, numbered on after 2 types of the configuration:\n"
           "  3  \"Names\": name at column 2, 8.3, with an extension; no fields left out; description after the "
           "fields; no continuation lines; area headers: a line starting with \"  File Area\"\n"}},
-        {"a dry run with a type of the file",
+        {"a dry run with a type of the file, which finds no record",
          names,
          "names",
-         0,
+         1,
          {"FILES.LST with type 3 \"Names\":\n",
           "  0 file records, 1 area header, 2 dropped lines, 0 continuation lines\n",
           "  what the type loses:\n    1 dropped line looks like a file record with the dot at column 10:\n"
