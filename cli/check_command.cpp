@@ -316,7 +316,7 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
         counts += (kind == 0 ? "" : ", ") + counted(run.counts[kind], kindWords[kind].singular, kindWords[kind].plural);
     writeLine(output, counts);
     reportExamples(output, run);
-    if (!run.failure)
+    if (run.lines != 0 && (!run.failure || run.failure->line == 0)) // every line read
         reportMeasure(output, run.measure, table.entry(type));
     const bool refused = reportFindings(files, listing, table.entry(type), run, output);
     if (run.failure)

@@ -14,17 +14,21 @@ namespace {
 
 constexpr char lineFeed = '\n';
 
-// Open the listing and refuse it as the conversion would when it creates the
-// intermediate file and the converted listing, creating nothing: a listing of
-// such a name would be written over, another program may hold such a file,
-// the folder may refuse a new one.
-FileHandle openAsConversion(TextFile& files, std::string_view listing)
+// How the conversion would refuse the listing open as `input` when it
+// creates the intermediate file and the converted listing, creating nothing:
+// a listing without an extension, one of such a name would be written over,
+// another program may hold such a file, the folder may refuse a new one.
+// The dry run goes on reading the listing all the same, to show its lines.
+std::optional<Failure> conversionRefusal(TextFile& files, FileHandle input, std::string_view listing)
 {
-    const FileHandle input = files.openForReading(listing);
-    const CompanionNames names = companionsOf(files, input, listing);
-    files.checkWritable(names.intermediate);
-    files.checkReplaceable(names.converted);
-    return input;
+    try {
+        const CompanionNames names = companionsOf(files, input, listing);
+        files.checkWritable(names.intermediate);
+        files.checkReplaceable(names.converted);
+    } catch (const Failure& refusal) {
+        return refusal;
+    }
+    return std::nullopt;
 }
 
 void noteLineEnds(std::string_view line, ListingDryRun& run)
@@ -146,7 +150,9 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
     bool reading = false;
     LineNotes notes(type, examplesPerKind, run);
     try {
-        const FileHandle file = openAsConversion(files, listing);
+        const FileHandle file = files.openForReading(listing);
+        if (std::optional<Failure> refusal = conversionRefusal(files, file, listing))
+            run.failure = DryRunFailure{*refusal, 0, false};
         run.survey = surveyListing(files, file);
         TextFile::Reader input = files.reader(file);
         MarkerScanner markers(type);
@@ -164,7 +170,8 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
         }
         notes.finish();
     } catch (const Failure& failure) {
-        run.failure = DryRunFailure{failure, reading ? run.lines + 1 : notes.inHand(), reading};
+        if (!run.failure) // a refusal comes first: the conversion would stop there
+            run.failure = DryRunFailure{failure, reading ? run.lines + 1 : notes.inHand(), reading};
     }
     files.closeAllFiles(); // the listing, whether or not the open got as far as a handle
     return run;

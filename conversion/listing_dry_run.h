@@ -47,9 +47,9 @@ struct ListingDryRun {
 
 // Read the listing as a conversion would and tell what each line becomes,
 // keeping the first `examplesPerKind` lines of each kind and of each group of
-// the measure; writes nothing. A
-// listing the conversion refuses (one the converted listing would replace,
-// one with the intermediate file's name, one whose intermediate file cannot
-// be created) fails at line 0.
+// the measure; writes nothing. A listing the conversion refuses once open
+// (one without an extension, one the converted listing would replace, one
+// with the intermediate file's name, one whose intermediate file cannot be
+// created) fails at line 0, and its lines are read and told all the same.
 ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
                             std::size_t examplesPerKind);
