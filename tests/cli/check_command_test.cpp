@@ -126,7 +126,7 @@ TEST(CheckCommandTest, ReportsWhatWouldKeepAConversionsResultFromItsPlace)
         {"NUL bytes", std::string("\0\0", 2) + listing, "1", "", "  this is no text listing: it holds NUL bytes"},
         {"no file record", listing, "2", "", "  no file record found (no line has its dot at column 9)"},
         {"far fewer records", listing, "1", earlier,
-         "  1 file records, far fewer than the 20 of the FILES.BBS it would replace"},
+         "  1 file record, far fewer than the 20 of the FILES.BBS it would replace"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -218,6 +218,112 @@ TEST(CheckCommandTest, PredictsThatAConversionCouldNotCreateItsFiles)
         EXPECT_NE(run.results.find("  a conversion fails opening it: " + c.said + "\n"), std::string::npos)
             << c.description << ":\n" << run.results;
         EXPECT_EQ(dir.entries(), entries) << c.description;
+    }
+}
+
+TEST(CheckCommandTest, ARefusedListingIsExplainedInWordsAndItsLinesAreStillShown)
+{
+    struct Case {
+        const char* name;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"DIR89", "DIR89: a listing needs an extension; rename it, for instance to DIR89.LST (code 5)"},
+        {"FILES.BBS", "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard);
+        dir.write(c.name, listing);
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.listings = {c.name};
+        EXPECT_EQ(runCheck(options, {results.stream(), messages.stream(), false}), 1) << c.name;
+        const std::string shown = results.text();
+        EXPECT_NE(shown.find("  1 file record, 1 area header, 1 dropped line\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(-> "README.TXT Read this first")"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("  a conversion fails opening it: " + c.refusal + "\n"), std::string::npos) << shown;
+    }
+}
+
+TEST(CheckCommandTest, ShowsCodePage437AsItsCharactersInAUtf8LocaleAndControlBytesEscaped)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", crlfLines({"Boxed \x1B[2J", "10", "2", "34", "9", "File Area"}));
+    dir.write("FILES.LST", crlfLines({"\xBA Title \xBA", " \x1B]2;X\a .ZIP"}));
+    struct Case {
+        bool utf8Locale;
+        std::string title;
+    };
+    for (const Case& c : {Case{true, "\"\xE2\x95\x91 Title \xE2\x95\x91\""}, Case{false, "\"\xBA Title \xBA\""}}) {
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.listings = {"FILES.LST"};
+        runCheck(options, {results.stream(), messages.stream(), false, c.utf8Locale});
+        const std::string shown = results.text();
+        EXPECT_NE(shown.find("    1: " + c.title + "\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(    2: " \x1B]2;X\x07 .ZIP")"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(  1  "Boxed \x1B[2J": dot at column 10)"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\x1B'), std::string::npos) << shown;
+    }
+}
+
+TEST(CheckCommandTest, TheTypesFileIsCheckedAndItsTypesNumberedOnAndMeasured)
+{
+    struct Case {
+        const char* description;
+        std::string types;
+        std::optional<std::string> type;
+        int status;
+        std::vector<std::string> shown; // pieces of the output
+    };
+    const std::string names = "[[type]]\nname = \"Names\"\nname_column = 2\nextension = \"required\"\n"
+                              "[[type.header]]\nform = \"start\"\ntext = \"  File Area\"\n";
+    const Case cases[] = {
+        {"a good file",
+         names,
+         std::nullopt,
+         0,
+         {"ZORLX.TOML: 1 type, numbered on after 2 types of the configuration:\n"
+          "  3  \"Names\": name at column 2, 8.3, with an extension; no fields left out; description after the "
+          "fields; no continuation lines; area headers: a line starting with \"  File Area\"\n"}},
+        {"a dry run with a type of the file, which finds no record",
+         names,
+         "names",
+         1,
+         {"FILES.LST with type 3 \"Names\":\n",
+          "  0 file records, 1 area header, 2 dropped lines, 0 continuation lines\n",
+          "  what the type loses:\n    1 dropped line looks like a file record with the dot at column 10:\n"
+          "      2: \" README  .TXT    1234  01-02-93  Read this first\"\n"}},
+        {"a configuration type's dry run tells its dot column",
+         names,
+         "1",
+         0,
+         {"  no dropped line looks like a record, a continuation or an area header, and every record's name can be "
+          "a file name\n"}},
+        {"faults",
+         "[[type]]\nname = \"A\"\nindent = 3\n",
+         std::nullopt,
+         1,
+         {"ZORLX.TOML:3: unknown key indent in a [[type]]",
+          "ZORLX.TOML: 0 types read whole, but a file with faults is not used: the type menu fails with code 13\n"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard + plain);
+        dir.write("ZORLX.TOML", c.types);
+        dir.write("FILES.LST", listing);
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.type = c.type;
+        if (c.type)
+            options.listings = {"FILES.LST"};
+        EXPECT_EQ(runCheck(options, {results.stream(), messages.stream(), false}), c.status) << c.description;
+        for (const std::string& piece : c.shown)
+            EXPECT_NE(results.text().find(piece), std::string::npos) << c.description << ":\n" << results.text();
     }
 }
 

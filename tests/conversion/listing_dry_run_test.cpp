@@ -32,7 +32,7 @@ TEST(ListingDryRunTest, TellsWhatEachLineBecomesAndWritesNothing)
     EXPECT_FALSE(run.failure);
     EXPECT_EQ(run.lines, 4);
     EXPECT_EQ(run.lineFeeds, 0);
-    EXPECT_EQ(run.counts, (std::array<std::int64_t, lineKindCount>{2, 1, 1}));
+    EXPECT_EQ(run.counts, (std::array<std::int64_t, dryRunKindCount>{2, 1, 1, 0}));
     const auto& records = run.examples[static_cast<std::size_t>(LineKind::fileRecord)];
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0].number, 2);
@@ -91,6 +91,35 @@ TEST(ListingDryRunTest, StopsWhereTheConversionWouldFail)
         EXPECT_EQ(run.failure->code, c.code) << c.description;
         EXPECT_EQ(run.failure->line, c.line) << c.description;
         EXPECT_EQ(run.failure->whileReading, c.whileReading) << c.description;
+    }
+}
+
+TEST(ListingDryRunTest, AListingTheConversionRefusesIsStillReadAndToldLineByLine)
+{
+    struct Case {
+        const char* name;
+        ErrorCode code;
+        FailureReason reason;
+    };
+    const Case cases[] = {
+        {"DIR89", ErrorCode::illegalFunctionCall, FailureReason::noExtension},
+        {"FILES.BBS", ErrorCode::fileAlreadyExists, FailureReason::listingIsConverted},
+        {"FILES.TMP", ErrorCode::fileAlreadyOpen, FailureReason::listingIsIntermediate},
+    };
+    TextFile files;
+    TempDir dir;
+    dir.write("FILES.LST", listing);
+    const ListingDryRun converted = dryRunListing(files, "FILES.LST", standardType(), 5);
+    for (const Case& c : cases) {
+        dir.write(c.name, listing);
+        const ListingDryRun run = dryRunListing(files, c.name, standardType(), 5);
+        ASSERT_TRUE(run.failure) << c.name;
+        EXPECT_EQ(run.failure->code, c.code) << c.name;
+        EXPECT_EQ(run.failure->reason, c.reason) << c.name;
+        EXPECT_EQ(run.failure->line, 0) << c.name;
+        EXPECT_EQ(run.lines, converted.lines) << c.name;
+        EXPECT_EQ(run.counts, converted.counts) << c.name;
+        EXPECT_EQ(run.examples[0].size(), converted.examples[0].size()) << c.name;
     }
 }
 
