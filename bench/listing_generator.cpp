@@ -104,15 +104,19 @@ struct LayoutShape {
     std::string_view recordIndent; // before the name field
     bool sizeAndDate;              // between the extension and the description
     bool fileAreas;                // area headers hold the marker
+    bool droppedLines;             // lines a converter drops, between the records
     std::size_t descriptionColumn;
     std::string_view caption;
     std::string_view captionRule;
 };
 
-constexpr std::array<LayoutShape, 2> layoutShapes{{
-    {" ", true, true, 34, " Filename      Size    Date      Description",
-     " ------------  ------  --------  ----------------------------------------"},
-    {"", false, false, 14, "Filename     Description", "------------ ----------------------------------------"},
+constexpr std::string_view standardCaption = " Filename      Size    Date      Description";
+constexpr std::string_view standardRule = " ------------  ------  --------  ----------------------------------------";
+
+constexpr std::array<LayoutShape, 3> layoutShapes{{
+    {" ", true, true, true, 34, standardCaption, standardRule},
+    {"", false, false, true, 14, "Filename     Description", "------------ ----------------------------------------"},
+    {" ", true, true, false, 34, standardCaption, standardRule},
 }};
 
 constexpr std::size_t longestDescription = 46;
@@ -176,10 +180,16 @@ public:
 
     void run()
     {
-        emit(pageHeaders[0]);
-        emit(pageHeaders[1]);
-        for (int area = 1; !output_.full(); ++area)
-            writeArea(area);
+        if (shape_.droppedLines) {
+            emit(pageHeaders[0]);
+            emit(pageHeaders[1]);
+        }
+        for (int area = 1; !output_.full(); ++area) {
+            if (shape_.droppedLines)
+                writeArea(area);
+            else
+                writeBareArea(area);
+        }
     }
 
 private:
@@ -205,6 +215,14 @@ private:
         emit(line_.append(std::to_string(total)).append(" bytes"));
         if (random_.perMille(200))
             emit(random_.pick(separators));
+    }
+
+    // An area of nothing but its header and its file records.
+    void writeBareArea(int area)
+    {
+        emit(areaHeader(area));
+        for (unsigned records = 24 + random_.below(21); records > 0 && !output_.full(); --records)
+            writeRecord();
     }
 
     // In the standard layout the header holds the marker, in one of the

@@ -9,10 +9,9 @@
 #include "cli/stop_signals.h"
 #include "conversion/listing_conversion.h"
 #include "services/files/dos_name.h"
+#include "services/flow/signal_end.h"
 
 namespace {
-
-constexpr int signalStatusBase = 128;
 
 void writeResult(const CommandOutput& output, const std::string& line)
 {
@@ -53,7 +52,8 @@ public:
     {
     }
 
-    // The exit status of converting every listing.
+    // The exit status of converting every listing; a stop signal ends the
+    // process by that signal once the files are cleaned up.
     int convertAll()
     {
         int status = exitConverted;
@@ -67,7 +67,7 @@ public:
         } catch (const Stopped& stopped) {
             progress_.clear();
             files_.closeAllFiles();
-            return signalStatusBase + stopped.signal;
+            endBySignal(stopped.signal);
         }
         return status;
     }

@@ -25,6 +25,6 @@ struct CommandOutput {
 
 // Convert each listing in turn with the chosen type, as the interactive
 // cycle does; a listing that fails is reported and the run goes on. The exit
-// status: 0 all converted, 1 a listing failed, 2 bad usage, 128 + the signal
-// that stopped the run.
+// status: 0 all converted, 1 a listing failed, 2 bad usage. A signal that
+// stops the run ends the process by that signal, after the clean-up.
 int runConvert(const ConvertOptions& options, const CommandOutput& output);

@@ -94,7 +94,7 @@ int runCommandLine(int argc, char** argv)
     app.failure_message(usageError);
     app.require_subcommand(1);
     app.footer("Exit status: 0 when every listing converted (check: would convert), 1 when one failed,\n"
-               "2 for bad usage, 128 + the signal when a signal stopped the run.");
+               "2 for bad usage; a signal that stops the run ends zorlx by that signal (a shell shows 128 + it).");
     ConvertOptions convert;
     const CLI::App* convertCommand = addConvertCommand(app, convert);
     CheckOptions check;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,12 @@
 
 // The configuration file the types are read from, in the working directory.
 inline constexpr std::string_view configurationName = "ZORLX.CFG";
+
+// The file of richer types, looked up beside the configuration file; its
+// types follow the configuration's, numbered on.
+inline constexpr std::string_view typesFileName = "ZORLX.TOML";
+
+struct RichLayout;
 
 // The menu chooses a type by its one digit: only the types 1 to 9.
 inline constexpr int highestChoosableType = 9;
@@ -20,6 +27,9 @@ struct ListingType {
     std::int16_t descriptionColumn = 0; // start of the description
     std::int16_t markerLength = 0;      // 0: the layout has no area headers
     Text marker;
+    // Set for a type of the types file: the passes follow its layout and not
+    // the columns and marker above, which stay 0 and empty.
+    std::shared_ptr<const RichLayout> layout = nullptr;
 };
 
 // The listing types of the last load, numbered from 1. The table grows with

@@ -1,10 +1,11 @@
-// make_listing --layout standard|plain --bytes N [--seed S] OUT
+// make_listing --layout standard|plain|records --bytes N [--seed S] OUT
 // Write a generated board listing of exactly N bytes to OUT (see
 // listing_generator.h); the same arguments give the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "listing_generator.h"
 
@@ -19,8 +20,18 @@ struct Arguments {
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: make_listing --layout standard|plain --bytes N [--seed S] OUT\n", stderr);
+    std::fputs("usage: make_listing --layout standard|plain|records --bytes N [--seed S] OUT\n", stderr);
     std::exit(2);
+}
+
+ListingLayout layoutNamed(std::string_view name)
+{
+    constexpr std::pair<std::string_view, ListingLayout> layouts[] = {
+        {"standard", ListingLayout::standard}, {"plain", ListingLayout::plain}, {"records", ListingLayout::records}};
+    for (const auto& [layoutName, layout] : layouts)
+        if (name == layoutName)
+            return layout;
+    usage();
 }
 
 std::uint64_t number(const char* text)
@@ -39,10 +50,7 @@ Arguments parse(int argc, char** argv)
         const std::string_view option = argv[index];
         const bool hasValue = index + 1 < argc;
         if (option == "--layout" && hasValue) {
-            const std::string_view layout = argv[++index];
-            if (layout != "standard" && layout != "plain")
-                usage();
-            arguments.layout = layout == "plain" ? ListingLayout::plain : ListingLayout::standard;
+            arguments.layout = layoutNamed(argv[++index]);
         } else if (option == "--bytes" && hasValue) {
             arguments.bytes = number(argv[++index]);
         } else if (option == "--seed" && hasValue) {

@@ -16,7 +16,7 @@ constexpr char droppedByte = 0;
 } // namespace
 
 LineReader::LineReader(int descriptor, std::size_t bufferSize)
-    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize)),
+    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(makeFileBuffer(bufferSize)),
       index_(bufferSize)
 {
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "services/files/file_buffer.h"
 #include "services/files/line_format_index.h"
 #include "services/text/text.h"
 
@@ -134,7 +135,7 @@ private:
 
     int descriptor_;
     std::size_t bufferSize_;
-    std::unique_ptr<char[]> buffer_;
+    FileBuffer buffer_;
     LineFormatIndex index_;
     std::size_t count_ = 0;
     std::size_t position_ = 0;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 LineWriter::LineWriter(int descriptor, std::size_t bufferSize)
-    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize))
+    : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(makeFileBuffer(bufferSize))
 {
 }
 

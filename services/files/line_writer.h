@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "services/files/file_buffer.h"
+
 // Lines in the written form, each text followed by CR LF, collected in one
 // reused buffer and handed to the host file a full buffer at a time.
 //
@@ -70,6 +72,6 @@ private:
 
     int descriptor_;
     std::size_t bufferSize_;
-    std::unique_ptr<char[]> buffer_;
+    FileBuffer buffer_;
     std::size_t waiting_ = 0;
 };

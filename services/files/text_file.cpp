@@ -9,301 +9,16 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/sysmacros.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "services/files/dos_name.h"
 #include "services/files/file_buffer.h"
+#include "services/files/host_file.h"
 #include "services/files/host_refusal.h"
 #include "services/files/line_reader.h"
 #include "services/files/line_writer.h"
 #include "services/flow/error_code.h"
-
-namespace {
-
-constexpr mode_t newFileMode = 0666; // narrowed by the umask
-constexpr mode_t permissionBits = 07777;
-// How many names a replacing file tries before it gives up on the directory.
-constexpr int replacingNameAttempts = 100;
-
-// Device and inode: what makes two names stand for the same file.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-FileIdentity identityOf(const struct stat& status)
-{
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
-// The file a path reaches, through links.
-std::optional<FileIdentity> identityOf(const std::string& hostPath)
-{
-    struct stat status {};
-    if (::stat(hostPath.c_str(), &status) != 0)
-        return std::nullopt;
-    return identityOf(status);
-}
-
-// The file the entry itself is, a link not followed.
-std::optional<FileIdentity> entryIdentityOf(const std::string& hostPath)
-{
-    struct stat status {};
-    if (::lstat(hostPath.c_str(), &status) != 0)
-        return std::nullopt;
-    return identityOf(status);
-}
-
-// An open host file, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int number) : number_(number) {}
-    Descriptor(Descriptor&& other) noexcept : number_(std::exchange(other.number_, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    ~Descriptor()
-    {
-        if (number_ >= 0)
-            ::close(number_);
-    }
-
-    int number() const { return number_; }
-
-    // Close now; the host's error number, 0 when it closed cleanly.
-    int close() { return ::close(std::exchange(number_, -1)) == 0 ? 0 : errno; }
-
-private:
-    int number_;
-};
-
-DosName resolveForOpening(std::string_view name)
-{
-    DosName resolved = resolveDosName(name);
-    if (resolved.hasWildcard)
-        raiseFailure(ErrorCode::badFileName);
-    return resolved;
-}
-
-// Open an existing file for reading. The open does not wait for the writer of
-// a pipe: what it opened is looked at first.
-Descriptor openExistingOnHost(const std::string& hostPath)
-{
-    int number = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (number < 0)
-        raiseRefusal(FileRequest::openForReading, errno, hostPath);
-    return Descriptor(number);
-}
-
-// Open the existing file for writing, or create it when it is missing. The
-// last component is never followed as a symbolic link, and the open does not
-// wait for the reader of a FIFO, which refuses it instead.
-Descriptor openOrCreateOnHost(const std::string& hostPath)
-{
-    constexpr int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int number = ::open(hostPath.c_str(), flags);
-    if (number >= 0)
-        return Descriptor(number);
-    if (errno == ELOOP || errno == ENXIO) // a symbolic link; a FIFO or socket without reader
-        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
-    Refusal refusal = refusalOf(errno, hostPath);
-    if (refusal != Refusal::missingFile)
-        raiseRefusal(FileRequest::openForWriting, refusal);
-    number = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
-    if (number < 0)
-        raiseRefusal(FileRequest::create, errno, hostPath);
-    return Descriptor(number);
-}
-
-// The status of an open host file; a directory is refused as the request's
-// refusal of a directory.
-struct stat statusOf(const Descriptor& file, FileRequest request)
-{
-    struct stat status {};
-    if (::fstat(file.number(), &status) != 0)
-        raiseRefusal(request, errno);
-    if (S_ISDIR(status.st_mode))
-        raiseRefusal(request, Refusal::isADirectory);
-    return status;
-}
-
-// The devices a write never waits on, which stand for an empty sink and a
-// full disk: null, zero and full.
-bool isNullDevice(const struct stat& status)
-{
-    constexpr unsigned memoryDevices = 1;
-    constexpr unsigned nullDevices[] = {3, 5, 7};
-    return S_ISCHR(status.st_mode) && major(status.st_rdev) == memoryDevices &&
-           std::ranges::find(nullDevices, minor(status.st_rdev)) != std::end(nullDevices);
-}
-
-// Only a plain file under its one name is written (or a null device): a
-// second name would let the write change a file that is not the one named.
-void refuseAnythingButAPlainFile(const struct stat& status)
-{
-    bool plainFile = S_ISREG(status.st_mode) && status.st_nlink == 1;
-    if (!plainFile && !isNullDevice(status))
-        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
-}
-
-// A refused lock is a sharing conflict whatever the host calls it; a file
-// system without record locks has none to honour.
-int lockError(int errorNumber)
-{
-    if (errorNumber == EACCES || errorNumber == EAGAIN)
-        return EWOULDBLOCK;
-    return errorNumber == ENOLCK || errorNumber == EINVAL ? 0 : errorNumber;
-}
-
-enum class LockKind : std::uint8_t { shared, exclusive };
-
-// Take the advisory locks of both kinds other programs use, flock and fcntl
-// record locks (held by the open file, not the process), without waiting, so
-// that another program holding the file shows as a sharing conflict. Only
-// files are shared this way: a device such as /dev/null serves every program
-// at once.
-void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request)
-{
-    if (!S_ISREG(status.st_mode))
-        return;
-    bool exclusive = kind == LockKind::exclusive;
-    if (::flock(file.number(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-        raiseRefusal(request, errno);
-    struct flock wholeFile {};
-    wholeFile.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    wholeFile.l_whence = SEEK_SET;
-    if (::fcntl(file.number(), F_OFD_SETLK, &wholeFile) != 0)
-        if (int error = lockError(errno))
-            raiseRefusal(request, error);
-}
-
-// Whether another program holds a lock of either kind on the open file. The
-// flock taken to find out stays with the descriptor.
-bool heldElsewhere(const Descriptor& file)
-{
-    if (::flock(file.number(), LOCK_EX | LOCK_NB) != 0)
-        return lockError(errno) == EWOULDBLOCK;
-    struct flock wholeFile {};
-    wholeFile.l_type = F_WRLCK;
-    wholeFile.l_whence = SEEK_SET;
-    return ::fcntl(file.number(), F_OFD_GETLK, &wholeFile) == 0 && wholeFile.l_type != F_UNLCK;
-}
-
-// Open the plain file at the path to look at its locks; nothing when there is
-// none, or when this user may not open it (and so cannot see its locks).
-std::optional<Descriptor> openToLookAtLocks(const std::string& hostPath)
-{
-    int number = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (number < 0)
-        return std::nullopt;
-    return Descriptor(number);
-}
-
-// Refuse to replace what is at the path: a directory or a special file, a
-// file this user may not write, or a file another program holds. Nothing
-// there, or a symbolic link, which is replaced as a name, is fine.
-void refuseUnreplaceable(const std::string& hostPath, FileRequest request)
-{
-    struct stat status {};
-    if (::lstat(hostPath.c_str(), &status) != 0 || S_ISLNK(status.st_mode))
-        return;
-    if (!S_ISREG(status.st_mode) || ::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0)
-        raiseRefusal(request, Refusal::accessDenied);
-    std::optional<Descriptor> old = openToLookAtLocks(hostPath);
-    if (old && heldElsewhere(*old))
-        raiseRefusal(request, Refusal::sharingConflict);
-}
-
-// A new file written beside the one it replaces: renamed over it once
-// complete, removed when it goes before that.
-class Replacement {
-public:
-    Replacement(std::string newPath, std::string finalPath)
-        : newPath_(std::move(newPath)), finalPath_(std::move(finalPath))
-    {
-    }
-    Replacement(Replacement&& other) noexcept
-        : newPath_(std::exchange(other.newPath_, {})), finalPath_(std::move(other.finalPath_))
-    {
-    }
-    Replacement& operator=(Replacement&&) = delete;
-    ~Replacement()
-    {
-        if (!newPath_.empty())
-            ::unlink(newPath_.c_str());
-    }
-
-    const std::string& finalPath() const { return finalPath_; }
-
-    // Put the new file in the old one's place; the host's error number, 0
-    // when it took its place.
-    int complete()
-    {
-        if (::rename(newPath_.c_str(), finalPath_.c_str()) != 0)
-            return errno;
-        newPath_.clear();
-        return 0;
-    }
-
-private:
-    std::string newPath_;
-    std::string finalPath_;
-};
-
-// Create the new file beside the one at the name, under a name no listing can
-// have (a leading dot, which names refuse), exclusively: never an existing
-// file, never through a link. It takes the old file's permissions.
-std::pair<Descriptor, Replacement> createReplacement(const DosName& name)
-{
-    struct stat old {};
-    bool oldFile = ::lstat(name.hostPath().c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    for (int attempt = 0; attempt < replacingNameAttempts; ++attempt) {
-        std::string newPath = name.hostDirectory + "." + name.entry + "." + std::to_string(::getpid()) + "-" +
-                              std::to_string(attempt);
-        int number = ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                            newFileMode);
-        if (number < 0 && errno == EEXIST)
-            continue;
-        if (number < 0)
-            raiseRefusal(FileRequest::create, errno, newPath);
-        Descriptor descriptor(number);
-        Replacement replacement(std::move(newPath), name.hostPath());
-        if (oldFile && ::fchmod(number, old.st_mode & permissionBits) != 0)
-            raiseRefusal(FileRequest::create, errno);
-        return {std::move(descriptor), std::move(replacement)};
-    }
-    raiseRefusal(FileRequest::create, Refusal::other);
-}
-
-// A scratch file held from its open to its deletion: a descriptor of its own
-// keeps the locks while the file is closed between passes. Going before the
-// file was deleted, it removes the file, if the name still stands for it.
-class ScratchHold {
-public:
-    ScratchHold(std::string hostPath, FileIdentity identity, Descriptor locked)
-        : hostPath_(std::move(hostPath)), identity_(identity), locked_(std::move(locked))
-    {
-    }
-    ScratchHold(const ScratchHold&) = delete;
-    ScratchHold& operator=(const ScratchHold&) = delete;
-    ~ScratchHold()
-    {
-        if (entryIdentityOf(hostPath_) == identity_)
-            ::unlink(hostPath_.c_str());
-    }
-
-    FileIdentity identity() const { return identity_; }
-
-private:
-    std::string hostPath_;
-    FileIdentity identity_;
-    Descriptor locked_;
-};
-
-} // namespace
 
 struct OpenFile {
     std::string resolvedName;
@@ -317,6 +32,14 @@ struct OpenFile {
 };
 
 namespace {
+
+DosName resolveForOpening(std::string_view name)
+{
+    DosName resolved = resolveDosName(name);
+    if (resolved.hasWildcard)
+        raiseFailure(ErrorCode::badFileName);
+    return resolved;
+}
 
 std::unique_ptr<OpenFile> openFileRecord(const DosName& name, const struct stat& status, Descriptor descriptor,
                                          std::variant<LineReader, LineWriter> lines,
@@ -367,6 +90,26 @@ int writeOutAndReplace(OpenFile& file)
     if (int error = file.replacement->complete())
         return error;
     return file.descriptor.close();
+}
+
+// Open a file for writing under its one name, locked and emptied. A file that
+// is already empty is not cut: a cut makes the file system write the file out
+// at its close.
+std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
+{
+    Descriptor descriptor = openOrCreateOnHost(name.hostPath());
+    struct stat status = statusOf(descriptor, FileRequest::openForWriting);
+    refuseAnythingButAPlainFile(status);
+    lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting);
+    // Another run may have removed the name between the open and the lock;
+    // then the file locked is no longer the file named.
+    if (S_ISREG(status.st_mode) && entryIdentityOf(name.hostPath()) != identityOf(status))
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+    // The old content goes only once the lock shows that no one else has the file.
+    if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(descriptor.number(), 0) != 0)
+        raiseRefusal(FileRequest::openForWriting, errno);
+    LineWriter writer(descriptor.number(), fileBufferSize);
+    return openFileRecord(name, status, std::move(descriptor), std::move(writer));
 }
 
 } // namespace
@@ -425,30 +168,6 @@ struct TextFile::Table {
         });
     }
 };
-
-namespace {
-
-// Open a file for writing under its one name, locked and emptied. A file that
-// is already empty is not cut: a cut makes the file system write the file out
-// at its close.
-std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
-{
-    Descriptor descriptor = openOrCreateOnHost(name.hostPath());
-    struct stat status = statusOf(descriptor, FileRequest::openForWriting);
-    refuseAnythingButAPlainFile(status);
-    lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting);
-    // Another run may have removed the name between the open and the lock;
-    // then the file locked is no longer the file named.
-    if (S_ISREG(status.st_mode) && entryIdentityOf(name.hostPath()) != identityOf(status))
-        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
-    // The old content goes only once the lock shows that no one else has the file.
-    if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(descriptor.number(), 0) != 0)
-        raiseRefusal(FileRequest::openForWriting, errno);
-    LineWriter writer(descriptor.number(), fileBufferSize);
-    return openFileRecord(name, status, std::move(descriptor), std::move(writer));
-}
-
-} // namespace
 
 TextFile::TextFile() : table_(std::make_unique<Table>()) {}
 

@@ -4,7 +4,8 @@
 #include <csignal>
 
 // The catchable signals that end the program the way SIGTERM does: the files
-// written so far closed, scratch files removed, exit status 128 + the signal.
+// written so far closed, scratch files removed, then the program ends by the
+// signal itself (endBySignal), which a shell shows as status 128 + the signal.
 // The signals of a fault in the program itself (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGABRT, SIGTRAP, SIGSYS) are not among them, and neither are the
 // ones a write may raise (SIGPIPE, SIGXFSZ), which are ignored so that the

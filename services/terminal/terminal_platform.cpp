@@ -16,12 +16,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "services/flow/signal_end.h"
+
 namespace {
 
 constexpr int inputFd = STDIN_FILENO;
 constexpr int outputFd = STDOUT_FILENO;
 constexpr std::size_t readSize = 4096;
-constexpr int exitStatusForSignal = 128;
 
 // Say why in one line on standard error and exit with status 1.
 [[noreturn]] void refuseTerminal(std::string_view reason)
@@ -199,14 +200,14 @@ void TerminalPlatform::readKeys(KeyDecoder::Time time)
     if (count > 0)
         decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), time);
     else if (count == 0 || errno != EINTR)
-        leave(exitStatusForSignal + SIGHUP); // the terminal has gone away
+        leaveBySignal(SIGHUP); // the terminal has gone away: a hang-up
 }
 
 void TerminalPlatform::handleSignals(const Screen& screen)
 {
     SessionSignals signals = session_.takeSignals();
     if (signals.terminating != 0)
-        leave(exitStatusForSignal + signals.terminating);
+        leaveBySignal(signals.terminating);
     if (signals.suspendRequested) {
         session_.suspend();
         renderer_.redrawAll();
@@ -257,6 +258,13 @@ void TerminalPlatform::leave(int status)
     beforeLeaving_();
     session_.leave();
     std::exit(status);
+}
+
+void TerminalPlatform::leaveBySignal(int signal)
+{
+    beforeLeaving_();
+    session_.leave();
+    endBySignal(signal);
 }
 
 void TerminalPlatform::send(const std::string& output)

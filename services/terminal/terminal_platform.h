@@ -35,8 +35,8 @@ struct TerminalSize {
 // least 80 x 25 that terminfo knows; otherwise it writes one line to standard
 // error and exits with status 1 before drawing anything. Every way out, the
 // signals that end a program included (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the
-// others of terminating_signals.h, which exit with 128 + the signal's number),
-// first runs the owner's beforeLeaving, then gives the terminal back.
+// others of terminating_signals.h, after which the program ends by the signal
+// itself), first runs the owner's beforeLeaving, then gives the terminal back.
 class TerminalPlatform : public ConsolePlatform {
 public:
     static constexpr std::chrono::milliseconds refreshInterval{33};
@@ -65,6 +65,7 @@ private:
     void followTerminalSize();
     void composeLeaveText();
     [[noreturn]] void leave(int status);
+    [[noreturn]] void leaveBySignal(int signal);
     void send(const std::string& output);
 
     std::function<void()> beforeLeaving_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on the command line, with no terminal: --help and
-# --version, the exit statuses of convert and check, and SIGTERM in the middle
-# of a large listing; then in tmux, the progress line on a terminal.
+# --version, the exit statuses of convert and check, and the signals that end
+# a program in the middle of a large listing, also in a shell loop; then in
+# tmux, the progress line on a terminal.
 set -euo pipefail
 source "$(dirname "$0")/program_run.sh"
 
@@ -65,23 +66,48 @@ run check --config LF.CFG
 expect_status 1 "check of a configuration with LF line ends"
 grep -q '^LF.CFG:1: this line holds 6 line feeds' out || fail "$(cat out)"
 
-# SIGTERM while a large listing is converted: the files are closed and the
-# status is 128 + 15.
+# A signal while a large listing is converted: the files are closed, nothing
+# is left behind, and the program dies of that very signal, as one without a
+# handler does, so that its caller can tell.
 line=' DIAL70  .LZH  802514  12-23-94  dialing directory manager'
 awk -v line="$line" 'BEGIN { for (i = 0; i < 2000000; i++) printf "%s\r\n", line }' >BIG.LST
 sum=$(cksum <BIG.LST)
-"$zorlx" convert --type 1 BIG.LST </dev/null >/dev/null 2>err &
-pid=$!
-for _ in $(seq 1 200); do
-  [ -s BIG.TMP ] && break
-  sleep 0.01
+
+wait_for_conversion() {
+  for _ in $(seq 1 200); do
+    [ -s BIG.TMP ] && return 0
+    sleep 0.01
+  done
+  fail "the conversion of BIG.LST did not start"
+}
+
+for signal in INT TERM HUP QUIT USR1 ALRM RTMIN; do
+  rm -f BIG.TMP BIG.BBS ended
+  (ulimit -c 0 && exec perl "$here/how_it_ends.pl" ended "$zorlx" convert --type 1 BIG.LST </dev/null >/dev/null 2>err) &
+  waiter=$!
+  wait_for_conversion
+  kill "-$signal" "$(tr -d ' ' <"/proc/$waiter/task/$waiter/children")"
+  wait "$waiter" || true
+  [ "$(cat ended)" = "signal $(kill -l "$signal")" ] || fail "convert stopped by SIG$signal: $(cat ended)"
+  [ "$(cksum <BIG.LST)" = "$sum" ] || fail "SIG$signal: the listing changed"
+  [ ! -e BIG.TMP ] || fail "SIG$signal: BIG.TMP was left behind"
+  [ ! -e BIG.BBS ] || [ "$(wc -c <BIG.BBS)" -lt 60000000 ] || fail "SIG$signal: the conversion ran to its end"
 done
-kill -TERM "$pid"
+
+# Ctrl-C stops a shell loop over listings, as it stops a loop of gzip: the
+# signal goes to the loop's whole process group, as the terminal sends it.
+rm -f BIG.TMP BIG.BBS FILES.BBS loop.log
+set -m
+bash -c 'for f in BIG.LST FILES.LST; do "$0" convert --type 1 "$f" </dev/null >/dev/null 2>&1; echo "after $f" >>loop.log; done' "$zorlx" &
+loop=$!
+set +m
+wait_for_conversion
+kill -INT -- "-$loop"
 status=0
-wait "$pid" || status=$?
-expect_status 143 "convert stopped by SIGTERM"
-[ "$(cksum <BIG.LST)" = "$sum" ] || fail "the listing changed"
-[ ! -e BIG.BBS ] || [ "$(wc -c <BIG.BBS)" -lt 60000000 ] || fail "the conversion ran to its end"
+wait "$loop" || status=$?
+expect_status 130 "a loop of convert stopped by Ctrl-C"
+[ ! -e loop.log ] || fail "the loop went on after Ctrl-C: $(cat loop.log)"
+[ ! -e FILES.BBS ] || fail "the loop converted the next listing after Ctrl-C"
 
 # On a terminal the progress line stands on stderr while the passes run, and
 # is gone when the result line is written. The process is stopped to look,

@@ -17,19 +17,28 @@ trap cleanup EXIT
 
 # Run the probe's wait (or another mode that waits with OUT.TXT open) in a
 # shell that notes the terminal modes before and after it, and hands on its
-# exit status; standard error goes to err.
+# exit status; how it ended goes to ended, standard error to err.
 start_wait() {
   local mode=${1:-wait}
-  rm -f "$work/before" "$work/after" "$work/OUT.TXT" "$work/err"
+  rm -f "$work/before" "$work/after" "$work/OUT.TXT" "$work/err" "$work/ended"
   tmux_session_start -y 30 -d "$work" -- bash -c \
-    'ulimit -c 0; stty -g >before; "$0" "$1" OUT.TXT 2>err; status=$?; stty -g >after; exit $status' "$probe" "$mode"
+    'ulimit -c 0; stty -g >before; "$0" ended "$1" "$2" OUT.TXT 2>err; status=$?; stty -g >after; exit $status' \
+    "$here/how_it_ends.pl" "$probe" "$mode"
   tmux_session_wait_for "waiting"
 }
 
+children_of() {
+  tr -d ' ' <"/proc/$1/task/$1/children"
+}
+
 probe_pid() {
-  local shell
-  shell=$(tmux_session_pid)
-  cat "/proc/$shell/task/$shell/children" | tr -d ' '
+  children_of "$(children_of "$(tmux_session_pid)")"
+}
+
+# The probe died of the signal itself, as a program without a handler does,
+# so that a calling script stops.
+expect_ended_by() {
+  [ "$(cat "$work/ended")" == "signal $(kill -l "$1")" ] || fail "the probe's end: $(cat "$work/ended"), not signal $1"
 }
 
 expect_modes_restored() {
@@ -93,6 +102,7 @@ check_signal_end() {
     kill "-$signal" "$(probe_pid)"
   fi
   expect_status "$status"
+  expect_ended_by "${signal/C-c/INT}"
   expect_modes_restored
   expect_row 1 "waiting"
   # A shell may report a crash first; the prompt comes after that.
@@ -133,7 +143,7 @@ check_suspend_and_resume() {
     stty -g >after; exit $status' "$probe"
   tmux_session_wait_for "waiting"
   local pid tty held
-  pid=$(probe_pid)
+  pid=$(children_of "$(tmux_session_pid)") # the job shell runs the probe itself
   tty=$(pane_format '#{pane_tty}')
   held=$(stty -F "$tty" -g)
   tmux_session_keys C-z

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -405,6 +406,20 @@ TEST_F(TextFileTest, EachOpenFileKeepsItsOwnLineInHand)
     EXPECT_EQ(files.readLine(again), "second");
     EXPECT_EQ(line, "first");
     EXPECT_EQ(files.readLine(one), "second");
+}
+
+// A copy from the page cache into a buffer just past a page boundary is
+// several times slower on some processors: every transfer buffer starts on one.
+TEST_F(TextFileTest, EveryTransferBufferStartsOnAPageBoundary)
+{
+    const auto onPageBoundary = [](const char* bytes) {
+        return reinterpret_cast<std::uintptr_t>(bytes) % 4096 == 0;
+    };
+    dir.write("ONE.TXT", "first\r\n");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(onPageBoundary(files.readLine(files.openForReading("ONE.TXT")).data()));
+        EXPECT_TRUE(onPageBoundary(files.writer(files.openForWriting("OUT" + std::to_string(round))).lineRoom(8)));
+    }
 }
 
 TEST_F(TextFileTest, LinesAreWrittenUnchangedWithCarriageReturnLineFeed)
