@@ -10,6 +10,7 @@ struct CheckOptions {
     std::string configuration{configurationName};
     std::optional<std::string> type;
     std::vector<std::string> listings;
+    bool suggest = false; // work out each listing's layout instead
 };
 
 // Explain what the configuration file holds and what is wrong with it, then

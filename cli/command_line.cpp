@@ -13,6 +13,7 @@
 #include "cli/check_command.h"
 #include "cli/command_fault.h"
 #include "cli/stop_signals.h"
+#include "cli/suggest_command.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ void addCheckCommand(CLI::App& app, CheckOptions& options)
         "check", "explain the configuration file and, with listings, what a conversion would make of them");
     addTypeOptions(*command, options.type, options.configuration);
     command->add_option("LISTING", options.listings, "listings to try the type on, writing nothing");
+    command->add_flag("--suggest", options.suggest,
+                      "work out each listing's layout and print it as a type to save in the types file");
 }
 
 // Only a conversion has files to close on a signal: the checker writes
@@ -76,7 +79,7 @@ int runChosenCommand(bool converting, const ConvertOptions& convert, const Check
     ignoreWriteSignals();
     try {
         if (!converting)
-            return runCheck(check, standardOutput());
+            return check.suggest ? runSuggest(check.listings, standardOutput()) : runCheck(check, standardOutput());
         catchStopSignals();
         return runConvert(convert, standardOutput());
     } catch (const std::exception& fault) {
