@@ -10,8 +10,11 @@
 struct ConvertOptions {
     std::optional<std::string> type;
     std::string configuration{configurationName};
+    std::optional<std::string> types;
     bool quiet = false;
     bool json = false;
+    bool force = false; // put a result in place whatever its findings
+
     std::vector<std::string> listings;
 };
 

@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "cli/command_fault.h"
+#include "cli/result_findings.h"
+#include "conversion/companion_name.h"
+#include "conversion/converted_records.h"
 #include "conversion/configuration_check.h"
 #include "conversion/listing_dry_run.h"
 
@@ -192,6 +195,27 @@ void reportFailure(const CommandOutput& output, const std::string& listing, cons
     writeLine(output, "  a conversion fails " + where + ": " + failureText(listing, failure.code));
 }
 
+// Write what would keep a conversion's result from its place; whether
+// anything would.
+bool reportFindings(TextFile& files, const std::string& listing, const ListingType& type, const ListingDryRun& run,
+                    const CommandOutput& output)
+{
+    std::vector<std::string> findings = listingFindings(run.survey);
+    std::string converted;
+    if (!run.failure) {
+        converted = companionName(listing, "BBS");
+        const auto records = run.counts[static_cast<std::size_t>(LineKind::fileRecord)];
+        const std::vector<std::string> more =
+            recordFindings(records, recordsInConvertedListing(files, converted), type, converted);
+        findings.insert(findings.end(), more.begin(), more.end());
+    }
+    for (const std::string& finding : findings)
+        writeLine(output, "  " + finding);
+    if (!findings.empty() && !run.failure)
+        writeLine(output, "  a conversion would not convert it: " + refusalText(converted));
+    return !findings.empty();
+}
+
 // Write the dry run of one listing; whether its conversion would succeed.
 bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& table, int type,
                   const CommandOutput& output)
@@ -205,9 +229,10 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
         counts += (kind == 0 ? "" : ", ") + counted(run.counts[kind], kindWords[kind].singular, kindWords[kind].plural);
     writeLine(output, counts);
     reportExamples(output, run);
+    const bool refused = reportFindings(files, listing, table.entry(type), run, output);
     if (run.failure)
         reportFailure(output, listing, *run.failure);
-    return !run.failure;
+    return !run.failure && !refused;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cli/command_fault.h"
 
+#include <algorithm>
+
 #include "services/flow/failure_messages.h"
 
 std::string failureText(std::string_view name, ErrorCode code)
@@ -10,5 +12,13 @@ std::string failureText(std::string_view name, ErrorCode code)
 
 void writeMessage(std::FILE* stream, std::string_view message)
 {
-    std::fprintf(stream, "zorlx: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        const std::string_view line = message.substr(start, end - start);
+        std::fprintf(stream, "zorlx: %.*s\n", static_cast<int>(line.size()), line.data());
+        if (end == message.size())
+            return;
+        start = end + 1;
+    }
 }

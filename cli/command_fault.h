@@ -21,5 +21,5 @@ struct CommandFault {
 // "NAME: message (code N)", the message being the error report's for the code.
 std::string failureText(std::string_view name, ErrorCode code);
 
-// Write "zorlx: message" as a line of its own.
+// Write "zorlx: " and the message, each line of it on a line of its own.
 void writeMessage(std::FILE* stream, std::string_view message);

@@ -29,12 +29,16 @@ std::string usageError(const CLI::App*, const CLI::Error& error)
     return std::string("zorlx: ") + error.what() + "\nTry 'zorlx --help' for more information.\n";
 }
 
-void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::string& configuration)
+void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::string& configuration,
+                    std::optional<std::string>& types)
 {
     command.add_option("-t,--type", type, "the listing type: its number or its name, ignoring case")
         ->type_name("N|NAME")
         ->check([](const std::string& value) { return value.empty() ? std::string("an empty type") : std::string(); });
     command.add_option("-c,--config", configuration, "the configuration file (default: " + std::string(configurationName) + ")")->type_name("FILE");
+    command.add_option("--types", types, "the types file, whose types follow the configuration's (default: " +
+                                             std::string(typesFileName) + " beside the configuration, if there)")
+        ->type_name("FILE");
 }
 
 // The status, or 1 when the results could not all be written (a full disk, a
@@ -55,9 +59,12 @@ CommandOutput standardOutput()
 CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options)
 {
     CLI::App* command = app.add_subcommand("convert", "convert listings with a type, as the program does");
-    addTypeOptions(*command, options.type, options.configuration);
+    addTypeOptions(*command, options.type, options.configuration, options.types);
     command->add_flag("-q,--quiet", options.quiet, "draw no progress line");
     command->add_flag("--json", options.json, "one JSON object per listing instead of a line of text");
+    command->add_flag("--force", options.force,
+                      "put a result in place even when it looks broken (LF line ends, no text, no file record, "
+                      "far fewer records than the FILES.BBS it replaces)");
     command->add_option("LISTING", options.listings, "the listings to convert")->required();
     return command;
 }
@@ -66,7 +73,7 @@ void addCheckCommand(CLI::App& app, CheckOptions& options)
 {
     CLI::App* command = app.add_subcommand(
         "check", "explain the configuration file and, with listings, what a conversion would make of them");
-    addTypeOptions(*command, options.type, options.configuration);
+    addTypeOptions(*command, options.type, options.configuration, options.types);
     command->add_option("LISTING", options.listings, "listings to try the type on, writing nothing");
     command->add_flag("--suggest", options.suggest,
                       "work out each listing's layout and print it as a type to save in the types file");

@@ -68,6 +68,9 @@ void appendEscaped(std::string& json, unsigned char byte)
     json += escaped;
 }
 
+// The statuses as the JSON objects spell them, in the order of ListingStatus.
+constexpr std::array<std::string_view, 3> statusNames = {"converted", "refused", "failed"};
+
 } // namespace
 
 std::string jsonString(std::string_view bytes)
@@ -92,7 +95,7 @@ std::string jsonString(std::string_view bytes)
 std::string resultLine(const ConversionResult& result)
 {
     const ConversionCounters& c = result.counters;
-    return result.listing + " -> " + result.converted + ": " + std::to_string(c.recordsRead) + " records read, " +
+    return result.listing + " -> " + result.converted.value_or("") + ": " + std::to_string(c.recordsRead) + " records read, " +
            std::to_string(c.areasFound) + " file areas, " + std::to_string(c.recordsConverted) +
            " records converted, " + secondsText(result.seconds) + " s";
 }
@@ -100,8 +103,16 @@ std::string resultLine(const ConversionResult& result)
 std::string resultJson(const ConversionResult& result)
 {
     const ConversionCounters& c = result.counters;
-    return "{\"listing\":" + jsonString(result.listing) + ",\"converted\":" + jsonString(result.converted) +
-           ",\"recordsRead\":" + std::to_string(c.recordsRead) + ",\"areasFound\":" + std::to_string(c.areasFound) +
-           ",\"recordsConverted\":" + std::to_string(c.recordsConverted) +
-           ",\"seconds\":" + secondsText(result.seconds) + "}";
+    std::string json = "{\"listing\":" + jsonString(result.listing) + ",\"status\":\"" +
+                       std::string(statusNames[static_cast<std::size_t>(result.status)]) + "\"";
+    if (result.failure)
+        json += ",\"failure\":{\"code\":" + std::to_string(static_cast<int>(result.failure->code)) +
+                ",\"message\":" + jsonString(result.failure->message) + "}";
+    json += ",\"converted\":" + (result.converted ? jsonString(*result.converted) : std::string("null")) +
+            ",\"recordsRead\":" + std::to_string(c.recordsRead) + ",\"areasFound\":" + std::to_string(c.areasFound) +
+            ",\"recordsConverted\":" + std::to_string(c.recordsConverted) +
+            ",\"seconds\":" + secondsText(result.seconds) + ",\"warnings\":[";
+    for (std::size_t index = 0; index < result.warnings.size(); ++index)
+        json += (index == 0 ? "" : ",") + jsonString(result.warnings[index]);
+    return json + "]}";
 }

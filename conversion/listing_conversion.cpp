@@ -1,6 +1,6 @@
 #include "conversion/listing_conversion.h"
 
-#include "conversion/reformat_pass.h"
+#include "conversion/rich_passes.h"
 #include "services/flow/error_code.h"
 
 CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing)
@@ -24,10 +24,18 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
 }
 
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
-               std::string_view listing, ProgressHook progress)
+               std::string_view listing, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
+    if (type.layout) {
+        const RichLayout& layout = *type.layout;
+        if (!layout.headers.empty())
+            countRichAreas(layout, counters, files, opened.pass, listing, progress);
+        extractRichRecords(layout, counters, files, opened.pass, progress);
+        reformatRichListing(layout, counters, files, opened.names, progress, beforePlacing);
+        return;
+    }
     if (type.markerLength != 0)
         countAreas(type, counters, files, opened.pass, listing, progress);
     extractRecords(type, counters, files, opened.pass, progress);
-    reformatListing(type, counters, files, opened.names, progress);
+    reformatListing(type, counters, files, opened.names, progress, beforePlacing);
 }

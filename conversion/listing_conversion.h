@@ -6,6 +6,7 @@
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_passes.h"
 #include "conversion/listing_type.h"
+#include "conversion/reformat_pass.h"
 #include "services/files/text_file.h"
 
 // The files of one conversion: the listing open as the pass input, the
@@ -28,5 +29,6 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing);
 // The passes of one conversion: the area count (for a type with a marker),
 // the extraction and the reformatting, telling progress of every line before
 // it is read: a paced display, or any callable to run before every line.
+// beforePlacing, if any, may keep the converted listing from its place.
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
-               std::string_view listing, ProgressHook progress);
+               std::string_view listing, ProgressHook progress, const BeforePlacing& beforePlacing = {});

@@ -12,14 +12,16 @@ namespace {
 
 constexpr char lineFeed = '\n';
 
-// Open the listing and refuse it as the conversion would, before it creates
-// the intermediate file: a listing of that name would be written over.
+// Open the listing and refuse it as the conversion would when it creates the
+// intermediate file and the converted listing, creating nothing: a listing of
+// such a name would be written over, another program may hold such a file,
+// the folder may refuse a new one.
 FileHandle openAsConversion(TextFile& files, std::string_view listing)
 {
     const FileHandle input = files.openForReading(listing);
     const CompanionNames names = companionsOf(files, input, listing);
-    if (files.reachesOpenFile(input, names.intermediate))
-        raiseFailure(ErrorCode::fileAlreadyOpen);
+    files.checkWritable(names.intermediate);
+    files.checkReplaceable(names.converted);
     return input;
 }
 
@@ -79,7 +81,9 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
     bool reading = false;
     Text recordLine;
     try {
-        TextFile::Reader input = files.reader(openAsConversion(files, listing));
+        const FileHandle file = openAsConversion(files, listing);
+        run.survey = surveyListing(files, file);
+        TextFile::Reader input = files.reader(file);
         for (;;) {
             reading = true;
             if (input.atEnd())

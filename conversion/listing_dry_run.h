@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/listing_survey.h"
 #include "conversion/listing_type.h"
 #include "services/files/text_file.h"
 #include "services/flow/error_code.h"
@@ -41,12 +42,14 @@ struct ListingDryRun {
     std::int64_t lineFeeds = 0;          // those line feeds, each a line end elsewhere
     std::array<std::int64_t, lineKindCount> counts{};
     std::array<std::vector<ExampleLine>, lineKindCount> examples;
+    ListingSurvey survey; // of the listing's first bytes
     std::optional<DryRunFailure> failure;
 };
 
 // Read the listing as a conversion would and tell what each line becomes,
 // keeping the first `examplesPerKind` lines of each kind; writes nothing. A
 // listing the conversion refuses (one the converted listing would replace,
-// or one with the intermediate file's name) fails at line 0.
+// one with the intermediate file's name, one whose intermediate file cannot
+// be created) fails at line 0.
 ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
                             std::size_t examplesPerKind);

@@ -6,14 +6,6 @@
 
 namespace {
 
-// Count the line, let the progress know of it, then read it.
-std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress)
-{
-    ++counters.recordsRead;
-    progress.beforeLine();
-    return input.readLine();
-}
-
 // The lines the progress allows before its next check, so that it sees at
 // each check what it would have seen line by line.
 std::size_t linesAllowed(const ProgressHook& progress)
@@ -82,15 +74,6 @@ void copyRecordsInBulk(const ListingType& type, ConversionCounters& counters, Te
     countLinesPassed(counters, progress, read);
 }
 
-// Write an area header framed by rule lines, its own line behind the flag.
-void writeAreaBlock(TextFile::Writer& output, std::string_view header)
-{
-    output.writeLine(ruleLine());
-    checkJoinedLength({areaFlag(), header});
-    output.writeLine({areaFlag(), header});
-    output.writeLine(ruleLine());
-}
-
 // The marker is compared with the markerLength characters from every
 // position of the line, a cut near the end being shorter. So a length equal to
 // the marker's finds it anywhere (holds says whether the line holds it), a
@@ -119,6 +102,21 @@ bool lineReadHoldsMarker(TextFile::Reader& input, std::string_view line, const L
 }
 
 } // namespace
+
+std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress)
+{
+    ++counters.recordsRead;
+    progress.beforeLine();
+    return input.readLine();
+}
+
+void writeAreaBlock(TextFile::Writer& output, std::string_view header)
+{
+    output.writeLine(ruleLine());
+    checkJoinedLength({areaFlag(), header});
+    output.writeLine({areaFlag(), header});
+    output.writeLine(ruleLine());
+}
 
 bool containsMarker(std::string_view line, const ListingType& type)
 {

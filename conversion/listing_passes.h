@@ -14,6 +14,12 @@ struct PassFiles {
     FileHandle output;
 };
 
+// Count the line, let the progress know of it, then read it.
+std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress);
+
+// Write an area header framed by rule lines, its own line behind the flag.
+void writeAreaBlock(TextFile::Writer& output, std::string_view header);
+
 // Whether the line holds the type's marker, compared over markerLength
 // characters from any position.
 bool containsMarker(std::string_view line, const ListingType& type);

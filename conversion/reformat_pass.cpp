@@ -127,7 +127,7 @@ std::string_view compactNameInto(std::string_view field, char* room)
 }
 
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, ProgressHook progress)
+                     const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
     const FileHandle inputFile = files.openForReading(names.intermediate);
     const FileHandle outputFile = files.openForReplacing(names.converted);
@@ -141,6 +141,8 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
         convertLine(input.readLine(), type, marks, counters, output, progress);
     }
     files.closeFile(inputFile);
+    if (beforePlacing)
+        beforePlacing(counters);
     files.closeFile(outputFile);
     files.deleteFile(names.intermediate);
 }

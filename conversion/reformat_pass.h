@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "conversion/companion_name.h"
@@ -35,7 +36,12 @@ ReformattedRecord reformatRecord(std::string_view line, const ListingType& type,
 // The record's line joined in the caller's buffer.
 std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine);
 
+// Called once the converted listing is written, before it takes the place of
+// a file of its name: it may raise to keep that file as it was, and the new
+// one then goes with the other unfinished files.
+using BeforePlacing = std::function<void(const ConversionCounters&)>;
+
 // The reformatting pass and clean-up: read the intermediate file back, write
 // the converted listing and delete the intermediate file.
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, ProgressHook progress);
+                     const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing = {});

@@ -8,6 +8,8 @@
 
 #include <toml++/toml.h>
 
+#include "services/files/dos_name.h"
+#include "services/flow/error_code.h"
 #include "services/text/cp437.h"
 
 namespace {
@@ -399,14 +401,41 @@ TypesFile readTypesFile(TextFile& files, std::string_view name)
 {
     // Lines end at CR as in every file the program reads, and an LF is kept
     // in the line: joined by LF, the lines are the file's text again.
-    TextFile::Reader input = files.reader(files.openForReading(name));
+    const FileHandle file = files.openForReading(name);
+    TextFile::Reader input = files.reader(file);
     std::string text;
     while (!input.atEnd()) {
         text += input.readLine();
         text += '\n';
     }
-    files.closeAllFiles();
+    files.closeFile(file);
     return parseTypesFile(text);
+}
+
+bool typesFilePresent(std::string_view name)
+{
+    return !matchingFiles(resolveDosName(name)).empty();
+}
+
+void appendTypes(TypeTable& table, const std::vector<ListingType>& types, const EntryNamed& entryNamed)
+{
+    for (const ListingType& type : types) {
+        const std::int32_t number = ++table.typeCount;
+        if (table.entries.size() < static_cast<std::size_t>(number))
+            table.entries.emplace_back();
+        table.entry(number) = type;
+        entryNamed(number, type.name);
+    }
+}
+
+void loadTypesFile(TextFile& files, std::string_view name, TypeTable& table, const EntryNamed& entryNamed)
+{
+    if (!typesFilePresent(name))
+        return;
+    const TypesFile file = readTypesFile(files, name);
+    if (!file.faults.empty())
+        raiseFailure(ErrorCode::typeMismatch);
+    appendTypes(table, file.types, entryNamed);
 }
 
 std::string typesFileBeside(std::string_view configuration)

@@ -12,6 +12,8 @@ namespace {
 
 constexpr mode_t newFileMode = 0666; // narrowed by the umask
 constexpr mode_t permissionBits = 07777;
+// An open for writing never follows a link at the name and never waits.
+constexpr int writingFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // How many names a replacing file tries before it gives up on the directory.
 constexpr int replacingNameAttempts = 100;
 
@@ -76,10 +78,9 @@ Descriptor openExistingOnHost(const std::string& hostPath)
     return Descriptor(number);
 }
 
-Descriptor openOrCreateOnHost(const std::string& hostPath)
+std::optional<Descriptor> openExistingForWriting(const std::string& hostPath)
 {
-    constexpr int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int number = ::open(hostPath.c_str(), flags);
+    int number = ::open(hostPath.c_str(), writingFlags);
     if (number >= 0)
         return Descriptor(number);
     if (errno == ELOOP || errno == ENXIO) // a symbolic link; a FIFO or socket without reader
@@ -87,10 +88,40 @@ Descriptor openOrCreateOnHost(const std::string& hostPath)
     Refusal refusal = refusalOf(errno, hostPath);
     if (refusal != Refusal::missingFile)
         raiseRefusal(FileRequest::openForWriting, refusal);
-    number = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
+    return std::nullopt;
+}
+
+Descriptor openOrCreateOnHost(const std::string& hostPath)
+{
+    if (std::optional<Descriptor> existing = openExistingForWriting(hostPath))
+        return std::move(*existing);
+    int number = ::open(hostPath.c_str(), writingFlags | O_CREAT | O_EXCL, newFileMode);
     if (number < 0)
         raiseRefusal(FileRequest::create, errno, hostPath);
     return Descriptor(number);
+}
+
+void refuseCreation(const DosName& name)
+{
+    const std::string directory = name.hostDirectory.empty() ? "." : name.hostDirectory;
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        raiseRefusal(FileRequest::create, errno, name.hostPath());
+}
+
+Text leadingBytesOf(const Descriptor& file, std::size_t most)
+{
+    Text bytes(most, '\0');
+    std::size_t got = 0;
+    while (got < most) {
+        const ssize_t read = ::pread(file.number(), bytes.data() + got, most - got, static_cast<off_t>(got));
+        if (read == 0)
+            break;
+        if (read < 0 && errno != EINTR)
+            raiseRefusal(FileRequest::read, errno);
+        got += read > 0 ? static_cast<std::size_t>(read) : 0;
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 struct stat statusOf(const Descriptor& file, FileRequest request)

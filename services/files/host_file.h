@@ -10,6 +10,7 @@
 
 #include "services/files/dos_name.h"
 #include "services/files/host_refusal.h"
+#include "services/text/text.h"
 
 // The host's side of the text files: opening, locking, replacing by rename
 // and holding scratch files on the Linux file system. Every refusal raises the
@@ -56,6 +57,18 @@ Descriptor openExistingOnHost(const std::string& hostPath);
 // last component is never followed as a symbolic link, and the open does not
 // wait for the reader of a FIFO, which refuses it instead.
 Descriptor openOrCreateOnHost(const std::string& hostPath);
+
+// The same open of an existing file, which cuts nothing; nothing when the
+// file is missing.
+std::optional<Descriptor> openExistingForWriting(const std::string& hostPath);
+
+// Raise what the directory of the name would raise for a new file in it,
+// creating none.
+void refuseCreation(const DosName& name);
+
+// Up to most bytes from the start of the open file, leaving its place as it
+// is.
+Text leadingBytesOf(const Descriptor& file, std::size_t most);
 
 // The status of an open host file; a directory is refused as the request's
 // refusal of a directory.

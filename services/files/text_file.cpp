@@ -222,6 +222,27 @@ FileHandle TextFile::openForReplacing(std::string_view name)
         openFileRecord(dosName, status, std::move(descriptor), std::move(writer), std::move(replacement)));
 }
 
+void TextFile::checkWritable(std::string_view name)
+{
+    const DosName dosName = table_->nameToWrite(name);
+    const std::optional<Descriptor> existing = openExistingForWriting(dosName.hostPath());
+    if (!existing) {
+        refuseCreation(dosName);
+        return;
+    }
+    const struct stat status = statusOf(*existing, FileRequest::openForWriting);
+    refuseAnythingButAPlainFile(status);
+    if (S_ISREG(status.st_mode) && heldElsewhere(*existing))
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+}
+
+void TextFile::checkReplaceable(std::string_view name)
+{
+    const DosName dosName = table_->nameToWrite(name);
+    refuseUnreplaceable(dosName.hostPath(), FileRequest::openForWriting);
+    refuseCreation(dosName);
+}
+
 TextFile::Reader TextFile::reader(FileHandle file)
 {
     return Reader(linesOf<LineReader>(table_->at(file)));
@@ -236,6 +257,13 @@ void TextFile::dropRefusedFile(FileHandle file, int error)
 {
     table_->take(file); // out of the table, closed as it goes
     raiseRefusal(FileRequest::write, error);
+}
+
+Text TextFile::leadingBytes(FileHandle file, std::size_t most)
+{
+    OpenFile& open = table_->at(file);
+    linesOf<LineReader>(open);
+    return leadingBytesOf(open.descriptor, most);
 }
 
 void TextFile::closeFile(FileHandle file)

@@ -42,6 +42,15 @@ public:
     // locked, so that another run gets permissionDenied rather than its file.
     FileHandle openScratchFile(std::string_view name);
 
+    // Raise what openScratchFile would raise for the name for a reason the
+    // host can tell without a write: the name open here, a link, a special
+    // file, a file this user may not write or another program holds, a
+    // directory that refuses a new file. Creates and changes nothing.
+    void checkWritable(std::string_view name);
+
+    // The same for what openForReplacing would raise.
+    void checkReplaceable(std::string_view name);
+
     // Open a new, empty file that replaces the file of the name once closeFile
     // completes it; until then the old file stays as it was, and a file never
     // completed is removed. A link at the name is replaced as a name, never
@@ -133,6 +142,11 @@ public:
     std::string_view readLine(FileHandle file) { return reader(file).readLine(); }
     bool atEnd(FileHandle file) { return reader(file).atEnd(); }
     void writeLine(FileHandle file, std::string_view text) { writer(file).writeLine(text); }
+
+    // Up to most bytes from the start of a file open for reading, as they
+    // lie on the disk (no line format applied), leaving the reading place
+    // where it is.
+    Text leadingBytes(FileHandle file, std::size_t most);
 
     // Write out what is waiting, close the file and remove it from the table.
     // A file opened for replacing takes the place of the old one now.

@@ -145,7 +145,11 @@ TEST(BatchConversionTest, LeavesTheSameFilesAndFailsWithTheSameCodeAsTheInteract
         TempDir dir;
         dir.write("ZORLX.CFG", configuration);
         c.setup(dir);
-        const BatchRun batch = convertInBatch(convertOptions(std::to_string(c.type), {c.path}));
+        // Forced, so that a result without file records is put in place as
+        // the interactive program puts it.
+        ConvertOptions options = convertOptions(std::to_string(c.type), {c.path});
+        options.force = true;
+        const BatchRun batch = convertInBatch(options);
         EXPECT_EQ(interactive.code, c.code) << c.description;
         EXPECT_EQ(batch.outcome.code, c.code) << c.description << ": " << batch.messages;
         EXPECT_EQ(batch.status, c.code == 0 ? 0 : 1) << c.description;
@@ -177,12 +181,34 @@ TEST(BatchConversionTest, WritesOneJsonObjectPerListingWithTheReportsCounts)
     ConvertOptions options = convertOptions("1", {"FILES.LST"});
     options.json = true;
     const BatchRun run = convertInBatch(options);
-    const std::regex object(R"(^\{"listing":"FILES.LST","converted":"FILES.BBS","recordsRead":932,"areasFound":8,)"
-                            R"("recordsConverted":264,"seconds":[0-9]+\.[0-9]{3}\}\n$)");
+    const std::regex object(R"(^\{"listing":"FILES.LST","status":"converted","converted":"FILES.BBS",)"
+                            R"("recordsRead":932,"areasFound":8,"recordsConverted":264,"seconds":[0-9]+\.[0-9]{3},)"
+                            R"("warnings":\[\]\}\n$)");
     EXPECT_TRUE(std::regex_search(run.results, object)) << run.results;
 }
 
-TEST(BatchConversionTest, WarnsWhenATypeFindsNoRecordOrItsMarkerNoAreaAndStillSucceeds)
+TEST(BatchConversionTest, TheJsonLogHoldsAnObjectForEveryListingWithItsStatus)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("A.LST", listing);
+    dir.write("LF.LST", crlfLines({"  File Area  1 : Communications", " DIAL70  .LZH  802514  12-23-94  dialing"}));
+    std::string lineFeedsOnly = dir.read("LF.LST");
+    std::erase(lineFeedsOnly, '\r');
+    dir.write("LF.LST", lineFeedsOnly);
+    ConvertOptions options = convertOptions("1", {"A.LST", "NONE.LST", "LF.LST"});
+    options.json = true;
+    const BatchRun run = convertInBatch(options);
+    EXPECT_EQ(run.status, 1);
+    const std::regex objects(
+        R"j(^\{"listing":"A.LST","status":"converted",.*"warnings":\[\]\}\n)j"
+        R"j(\{"listing":"NONE.LST","status":"failed","failure":\{"code":53,"message":"NONE.LST: [^"]+ \(code 53\)"\},)j"
+        R"j("converted":null,.*\}\n)j"
+        R"j(\{"listing":"LF.LST","status":"refused","converted":"LF.BBS",.*"warnings":\["line ends are LF alone; [^"]*"\]\}\n$)j");
+    EXPECT_TRUE(std::regex_search(run.results, objects)) << run.results;
+}
+
+TEST(BatchConversionTest, WarnsWhenATypesMarkerFindsNoAreaAndStillSucceeds)
 {
     TempDir dir;
     dir.write("ZORLX.CFG", crlfLines({"Areas", "10", "2", "34", "7", "Section"}));
@@ -190,11 +216,79 @@ TEST(BatchConversionTest, WarnsWhenATypeFindsNoRecordOrItsMarkerNoAreaAndStillSu
     const BatchRun areas = convertInBatch(convertOptions("1", {"FILES.LST"}));
     EXPECT_EQ(areas.status, 0);
     EXPECT_EQ(areas.messages, "zorlx: FILES.LST: warning: no line holds the type's area marker \"Section\"\n");
+}
 
-    dir.write("ZORLX.CFG", crlfLines({"Plain", "9", "1", "14", "0", ""}));
-    const BatchRun records = convertInBatch(convertOptions("1", {"FILES.LST"}));
-    EXPECT_EQ(records.status, 0);
-    EXPECT_EQ(records.messages, "zorlx: FILES.LST: warning: no file record found (no line has its dot at column 9)\n");
+// The first lines of the example listing, up to and without line `end`.
+std::string listingLinesBefore(int end)
+{
+    std::size_t at = 0;
+    for (int line = 1; line < end; ++line)
+        at = listing.find('\n', at) + 1;
+    return listing.substr(0, at);
+}
+
+TEST(BatchConversionTest, AResultThatLooksBrokenLeavesTheEarlierConvertedListingUnlessForced)
+{
+    std::string lineFeedsOnly = listingLinesBefore(30);
+    std::erase(lineFeedsOnly, '\r');
+    std::string unprintable;
+    for (int line = 0; line < 40; ++line)
+        unprintable += "PK\x03\x04\x14\x02\x08\x1f\x8b\xe1\r\n";
+    struct Case {
+        const char* description;
+        std::string listing;
+        int type;
+        std::string finding;
+    };
+    const Case cases[] = {
+        {"LF line ends", lineFeedsOnly, 1,
+         "line ends are LF alone; convert them to CR LF (for instance `sed -i 's/$/\\r/' FILE`)"},
+        {"NUL bytes", std::string("MZ\x90\0\x03\0\0\0", 8) + listingLinesBefore(60), 1,
+         "this is no text listing: it holds NUL bytes"},
+        {"few printable lines", unprintable, 1, "this is no text listing: only 0 of its first 40 lines are text"},
+        {"no file record", listing, 2, "no file record found (no line has its dot at column 9)"},
+        {"far fewer records", listingLinesBefore(20), 1,
+         "11 file records, far fewer than the 240 of the FILES.BBS it would replace"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", configuration);
+        dir.write("FILES.LST", listing);
+        ASSERT_EQ(convertInBatch(convertOptions("1", {"FILES.LST"})).status, 0);
+        const std::string earlier = dir.read("FILES.BBS");
+        dir.write("FILES.LST", c.listing);
+
+        const BatchRun refused = convertInBatch(convertOptions(std::to_string(c.type), {"FILES.LST"}));
+        EXPECT_EQ(refused.status, 1) << c.description;
+        EXPECT_EQ(refused.results, "") << c.description;
+        EXPECT_NE(refused.messages.find("zorlx: FILES.LST: " + c.finding), std::string::npos)
+            << c.description << ": " << refused.messages;
+        EXPECT_TRUE(refused.messages.ends_with(
+            "zorlx: FILES.LST: not converted: FILES.BBS is left as it was (--force puts the result in place)\n"))
+            << c.description << ": " << refused.messages;
+        EXPECT_EQ(dir.read("FILES.BBS"), earlier) << c.description;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"FILES.BBS", "FILES.LST", "ZORLX.CFG"})) << c.description;
+
+        ConvertOptions options = convertOptions(std::to_string(c.type), {"FILES.LST"});
+        options.force = true;
+        const BatchRun forced = convertInBatch(options);
+        EXPECT_EQ(forced.status, 0) << c.description << ": " << forced.messages;
+        EXPECT_NE(forced.messages.find("zorlx: FILES.LST: warning: " + c.finding), std::string::npos)
+            << c.description << ": " << forced.messages;
+        EXPECT_NE(dir.read("FILES.BBS"), earlier) << c.description;
+    }
+}
+
+TEST(BatchConversionTest, AListingThatShrankByLessThanTheRuleReplacesTheEarlierResult)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("FILES.LST", listing);
+    ASSERT_EQ(convertInBatch(convertOptions("1", {"FILES.LST"})).status, 0);
+    dir.write("FILES.LST", listingLinesBefore(90)); // the first two of eight areas
+    const BatchRun run = convertInBatch(convertOptions("1", {"FILES.LST"}));
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_EQ(run.messages, "");
 }
 
 TEST(BatchConversionTest, ATypeOrConfigurationThatCannotServeEndsTheRunBeforeAnyListing)

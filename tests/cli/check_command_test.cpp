@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/captured_stream.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
@@ -76,6 +85,138 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
         EXPECT_EQ(messages.text(), "") << c.description;
         EXPECT_FALSE(dir.exists("FILES.TMP")) << c.description;
         EXPECT_FALSE(dir.exists("FILES.BBS")) << c.description;
+    }
+}
+
+struct CheckRun {
+    int status = 0;
+    std::string results;
+};
+
+CheckRun checkListing(const std::string& type)
+{
+    CapturedStream results;
+    CapturedStream messages;
+    CheckOptions options;
+    options.type = type;
+    options.listings = {"FILES.LST"};
+    CheckRun run;
+    run.status = runCheck(options, {results.stream(), messages.stream(), false});
+    run.results = results.text() + messages.text();
+    return run;
+}
+
+TEST(CheckCommandTest, ReportsWhatWouldKeepAConversionsResultFromItsPlace)
+{
+    std::string lineFeedsOnly = listing;
+    std::erase(lineFeedsOnly, '\r');
+    std::string earlier;
+    for (int record = 0; record < 20; ++record)
+        earlier += "FILE" + std::to_string(record) + ".TXT a file\r\n";
+    struct Case {
+        const char* description;
+        std::string listing;
+        std::string type;
+        std::string earlier; // the converted listing beside it, if any
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"LF line ends", lineFeedsOnly, "1", "",
+         "  line ends are LF alone; convert them to CR LF (for instance `sed -i 's/$/\\r/' FILE`)\n"},
+        {"NUL bytes", std::string("\0\0", 2) + listing, "1", "", "  this is no text listing: it holds NUL bytes"},
+        {"no file record", listing, "2", "", "  no file record found (no line has its dot at column 9)"},
+        {"far fewer records", listing, "1", earlier,
+         "  1 file records, far fewer than the 20 of the FILES.BBS it would replace"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard + plain);
+        dir.write("FILES.LST", c.listing);
+        if (!c.earlier.empty())
+            dir.write("FILES.BBS", c.earlier);
+        const CheckRun run = checkListing(c.type);
+        EXPECT_EQ(run.status, 1) << c.description;
+        EXPECT_NE(run.results.find(c.shown), std::string::npos) << c.description << ":\n" << run.results;
+        EXPECT_NE(run.results.find("  a conversion would not convert it: FILES.BBS is left as it was"),
+                  std::string::npos)
+            << c.description << ":\n" << run.results;
+    }
+}
+
+// Run the check as the user nobody in a child (root's writes no permission
+// stops); its status, with its output behind.
+CheckRun checkListingUnprivileged(const std::string& type)
+{
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+            ::_exit(99);
+        const CheckRun run = checkListing(type);
+        const ssize_t written = ::write(pipeEnds[1], run.results.data(), run.results.size());
+        ::_exit(written < 0 ? 99 : run.status);
+    }
+    ::close(pipeEnds[1]);
+    CheckRun run;
+    char bytes[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0;)
+        run.results.append(bytes, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(CheckCommandTest, PredictsThatAConversionCouldNotCreateItsFiles)
+{
+    namespace fs = std::filesystem;
+    // Hold a file as another program would, with a lock of its own.
+    auto holding = [](const char* name) {
+        return [name] {
+            const int held = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << name;
+            return held;
+        };
+    };
+    struct Case {
+        const char* description;
+        std::function<int()> setUp; // a descriptor to close afterwards, or -1
+        bool unprivileged;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"another run's intermediate file", holding("FILES.TMP"), false, "(code 70)"},
+        {"a converted listing another program holds", holding("FILES.BBS"), false, "(code 70)"},
+        {"a read-only folder",
+         [] {
+             fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             return -1;
+         },
+         true, "(code 75)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::permissions(".", fs::perms::all);
+        dir.write("ZORLX.CFG", standard);
+        dir.write("FILES.LST", listing);
+        auto check = [&] { return c.unprivileged ? checkListingUnprivileged("1") : checkListing("1"); };
+        ASSERT_EQ(check().status, 0) << c.description << ": the check fails before the set-up";
+        const int held = c.setUp();
+        const std::vector<std::string> entries = dir.entries();
+        const CheckRun run = check();
+        if (held >= 0)
+            ::close(held);
+        fs::permissions(".", fs::perms::owner_all);
+        EXPECT_EQ(run.status, 1) << c.description << ":\n" << run.results;
+        EXPECT_NE(run.results.find("  a conversion fails opening it: FILES.LST: "), std::string::npos)
+            << c.description << ":\n" << run.results;
+        EXPECT_NE(run.results.find(c.code), std::string::npos) << c.description << ":\n" << run.results;
+        EXPECT_EQ(dir.entries(), entries) << c.description;
     }
 }
 

@@ -26,16 +26,43 @@ TEST(ConversionResultTest, JsonStringsKeepUtf8AndEscapeEverythingElse)
         EXPECT_EQ(jsonString(c.bytes), c.json) << c.bytes;
 }
 
-TEST(ConversionResultTest, TheTextAndJsonFormsCarryTheSameCounts)
+ConversionResult resultOf(ListingStatus status)
 {
-    ConversionResult result{"in dir/FILES.LST", "in dir/FILES.BBS", {}, 1.25};
+    ConversionResult result;
+    result.listing = "in dir/FILES.LST";
+    result.converted = "in dir/FILES.BBS";
     result.counters.recordsRead = 932;
     result.counters.areasFound = 8;
     result.counters.recordsConverted = 264;
+    result.seconds = 1.25;
+    result.status = status;
+    return result;
+}
+
+TEST(ConversionResultTest, TheTextAndJsonFormsCarryTheSameCounts)
+{
+    const ConversionResult result = resultOf(ListingStatus::converted);
     EXPECT_EQ(resultLine(result),
               "in dir/FILES.LST -> in dir/FILES.BBS: 932 records read, 8 file areas, 264 records converted, 1.250 s");
-    EXPECT_EQ(resultJson(result), R"({"listing":"in dir/FILES.LST","converted":"in dir/FILES.BBS","recordsRead":932,)"
-                                  R"("areasFound":8,"recordsConverted":264,"seconds":1.250})");
+    EXPECT_EQ(resultJson(result), R"({"listing":"in dir/FILES.LST","status":"converted","converted":"in dir/FILES.BBS",)"
+                                  R"("recordsRead":932,"areasFound":8,"recordsConverted":264,"seconds":1.250,)"
+                                  R"("warnings":[]})");
+}
+
+TEST(ConversionResultTest, AJsonObjectTellsTheStatusWithTheFailureOrTheWarnings)
+{
+    ConversionResult refused = resultOf(ListingStatus::refused);
+    refused.warnings = {"line ends are \"LF\"", "second"};
+    ConversionResult failed = resultOf(ListingStatus::failed);
+    failed.converted.reset();
+    failed.failure = ListingFailure{ErrorCode::fileNotFound, "FILES.LST: no such file (code 53)"};
+    EXPECT_EQ(resultJson(refused),
+              R"({"listing":"in dir/FILES.LST","status":"refused","converted":"in dir/FILES.BBS","recordsRead":932,)"
+              R"("areasFound":8,"recordsConverted":264,"seconds":1.250,"warnings":["line ends are \"LF\"","second"]})");
+    EXPECT_EQ(resultJson(failed), R"j({"listing":"in dir/FILES.LST","status":"failed","failure":{"code":53,)j"
+                                  R"j("message":"FILES.LST: no such file (code 53)"},"converted":null,)j"
+                                  R"j("recordsRead":932,"areasFound":8,"recordsConverted":264,"seconds":1.250,)j"
+                                  R"j("warnings":[]})j");
 }
 
 } // namespace

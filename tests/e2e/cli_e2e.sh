@@ -54,6 +54,19 @@ run convert --type 1 FILES.LST NOFILE.LST
 expect_status 1 "convert with a missing listing"
 grep -q "^zorlx: NOFILE.LST: A 'File not Found' error has occured. (code 53)$" err || fail "$(cat err)"
 
+# A listing with LF line ends leaves the converted listing of the night
+# before as it was, unless forced.
+tr -d '\r' <FILES.LST >LF.LST
+cp FILES.BBS LF.BBS
+run convert --type 1 LF.LST
+expect_status 1 "convert of a listing with LF line ends"
+cmp -s FILES.BBS LF.BBS || fail "the refused conversion changed LF.BBS"
+grep -qF "zorlx: LF.LST: line ends are LF alone; convert them to CR LF (for instance \`sed -i 's/\$/\\r/' FILE\`)" err ||
+  fail "no LF message: $(cat err)"
+run convert --type 1 --force LF.LST
+expect_status 0 "convert --force"
+! cmp -s FILES.BBS LF.BBS || fail "--force left LF.BBS as it was"
+
 run check
 expect_status 0 "check"
 run check --type 1 FILES.LST
