@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr std::size_t shortNameLength = 8;
-constexpr std::size_t shortExtensionLength = 3;
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -17,23 +14,6 @@ bool isLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-
-// The characters a file name may hold besides letters and digits; of the
-// bytes above 127 the letters, not the lines, shades and symbols.
-constexpr std::array<bool, 256> nameCharacters = [] {
-    std::array<bool, 256> table{};
-    for (int c = '0'; c <= '9'; ++c)
-        table[static_cast<std::size_t>(c)] = true;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c + 32)] = true;
-    for (char c : std::string_view("!#$%&'()-@^_`{}~"))
-        table[static_cast<unsigned char>(c)] = true;
-    for (int c = 128; c <= 175; ++c)
-        table[static_cast<std::size_t>(c)] = true;
-    for (int c = 224; c <= 238; ++c)
-        table[static_cast<std::size_t>(c)] = true;
-    return table;
-}();
 
 constexpr std::array<std::string_view, 12> months = {"jan", "feb", "mar", "apr", "may", "jun",
                                                      "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -56,50 +36,55 @@ bool isMonth(std::string_view word)
     return std::ranges::find(months, std::string_view(lower.data(), 3)) != months.end();
 }
 
-// A flag glued to a date's end: at most one character, not a letter or digit.
-bool endsAsDate(std::string_view word, std::size_t at)
+// The length of a date's end at `at`: nothing, or one flag character glued
+// on that is not a letter or digit (* or √), where a blank or the text's end
+// follows.
+std::size_t flagLength(std::string_view text, std::size_t at)
 {
-    return at == word.size() || (at + 1 == word.size() && !isLetter(word[at]) && !isDigit(word[at]));
+    const bool flag = at < text.size() && !isBlankCharacter(text[at]) && !isLetter(text[at]) && !isDigit(text[at]);
+    const std::size_t end = at + (flag ? 1 : 0);
+    return end == text.size() || isBlankCharacter(text[end]) ? end - at : std::string_view::npos;
 }
 
 // The day, the month's name and the year, blanks between: 9 Jun 88.
-bool isSpacedDate(std::string_view words)
+std::size_t spacedDateLength(std::string_view text)
 {
-    std::size_t at = digitsAt(words, 0);
-    if (at == 0 || at > 2)
-        return false;
-    while (at < words.size() && isBlankCharacter(words[at]))
+    std::size_t at = digitsAt(text, 0);
+    if (at == 0 || at > 2 || at >= text.size() || !isBlankCharacter(text[at]))
+        return 0;
+    while (at < text.size() && isBlankCharacter(text[at]))
         ++at;
-    if (!isMonth(words.substr(at, 3)))
-        return false;
+    if (!isMonth(text.substr(at, 3)) || at + 3 >= text.size() || !isBlankCharacter(text[at + 3]))
+        return 0;
     at += 3;
-    const std::size_t blanks = at;
-    while (at < words.size() && isBlankCharacter(words[at]))
+    while (at < text.size() && isBlankCharacter(text[at]))
         ++at;
-    const std::size_t year = digitsAt(words, at);
-    return at > blanks && (year == 2 || year == 4) && endsAsDate(words, at + year);
+    const std::size_t year = digitsAt(text, at);
+    const std::size_t flag = flagLength(text, at + year);
+    return (year == 2 || year == 4) && flag != std::string_view::npos ? at + year + flag : 0;
 }
 
-// Three groups joined by - or /: digits or a month name in the middle, then
-// at most one flag character; or a spaced date.
+// Three groups joined by - or /, digits or a month's name in the middle.
+std::size_t joinedDateLength(std::string_view text)
+{
+    std::size_t at = digitsAt(text, 0);
+    if (at == 0 || at > 4 || at >= text.size() || (text[at] != '-' && text[at] != '/'))
+        return 0;
+    const char separator = text[at++];
+    const std::size_t middle = digitsAt(text, at);
+    if (middle == 0 ? !isMonth(text.substr(at, 3)) : middle != 2)
+        return 0;
+    at += middle == 0 ? 3 : middle;
+    if (at >= text.size() || text[at] != separator)
+        return 0;
+    const std::size_t year = digitsAt(text, at + 1);
+    const std::size_t flag = flagLength(text, at + 1 + year);
+    return (year == 2 || year == 4) && flag != std::string_view::npos ? at + 1 + year + flag : 0;
+}
+
 bool isDate(std::string_view word)
 {
-    if (word.find(' ') != std::string_view::npos || word.find('\t') != std::string_view::npos)
-        return isSpacedDate(word);
-    std::size_t at = digitsAt(word, 0);
-    if (at == 0 || at > 4 || at >= word.size() || (word[at] != '-' && word[at] != '/'))
-        return false;
-    const char separator = word[at++];
-    const std::size_t middle = digitsAt(word, at);
-    if (middle == 0 ? !isMonth(word.substr(at, 3)) : middle > 2)
-        return false;
-    at += middle == 0 ? 3 : middle;
-    if (at >= word.size() || word[at] != separator)
-        return false;
-    const std::size_t year = digitsAt(word, at + 1);
-    if (year != 2 && year != 4)
-        return false;
-    return endsAsDate(word, at + 1 + year);
+    return dateLength(word) == word.size();
 }
 
 bool isSize(std::string_view word)
@@ -142,11 +127,6 @@ bool isMark(std::string_view word)
 
 } // namespace
 
-bool isNameCharacter(char c)
-{
-    return nameCharacters[static_cast<unsigned char>(c)];
-}
-
 WordKind wordKind(std::string_view word)
 {
     if (word.empty())
@@ -162,22 +142,22 @@ WordKind wordKind(std::string_view word)
     return isMark(word) ? WordKind::mark : WordKind::other;
 }
 
-NameShape nameShape(std::string_view word)
+std::size_t dateLength(std::string_view text)
 {
-    if (word.empty() || !std::ranges::all_of(word, [](char c) { return c == '.' || isNameCharacter(c); }))
-        return NameShape::none;
-    if (!std::ranges::any_of(word, [](char c) { return isLetter(c) || isDigit(c); }))
-        return NameShape::none;
-    const std::size_t dot = word.rfind('.');
-    if (dot == std::string_view::npos)
-        return word.size() <= shortNameLength ? NameShape::bare : NameShape::none;
-    const std::string_view base = word.substr(0, dot);
-    const std::string_view extension = word.substr(dot + 1);
-    if (base.empty() || extension.empty() || base.front() == '.' || base.back() == '.')
-        return NameShape::none;
-    const bool short83 = base.size() <= shortNameLength && extension.size() <= shortExtensionLength &&
-                         base.find('.') == std::string_view::npos;
-    return short83 ? NameShape::short83 : NameShape::longName;
+    const std::size_t spaced = spacedDateLength(text);
+    return spaced != 0 ? spaced : joinedDateLength(text);
+}
+
+LineWord nextFieldWord(std::string_view line, std::size_t& at)
+{
+    LineWord word = nextWord(line, at);
+    const auto start = static_cast<std::size_t>(word.column - 1);
+    const std::size_t spaced = word.text.empty() ? 0 : spacedDateLength(line.substr(start));
+    if (spaced != 0) {
+        word.text = line.substr(start, spaced);
+        at = start + spaced;
+    }
+    return word;
 }
 
 LineWord nextWord(std::string_view line, std::size_t& at)
@@ -188,20 +168,4 @@ LineWord nextWord(std::string_view line, std::size_t& at)
     while (at < line.size() && !isBlankCharacter(line[at]))
         ++at;
     return {line.substr(start, at - start), static_cast<int>(start) + 1};
-}
-
-LineWord nextFieldWord(std::string_view line, std::size_t& at)
-{
-    const LineWord word = nextWord(line, at);
-    if (word.text.empty() || word.text.size() > 2 || digitsAt(word.text, 0) != word.text.size())
-        return word;
-    std::size_t after = at;
-    const LineWord month = nextWord(line, after);
-    nextWord(line, after); // the year, which isSpacedDate checks
-    const std::size_t start = static_cast<std::size_t>(word.column - 1);
-    const std::string_view spaced = line.substr(start, after - start);
-    if (!isMonth(month.text) || !isSpacedDate(spaced))
-        return word;
-    at = after;
-    return {spaced, word.column};
 }

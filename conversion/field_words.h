@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // What a blank-separated word after a file name can be, as the fields of a
@@ -16,18 +17,9 @@ enum class WordKind {
 // The kind of one word (no blanks in it).
 WordKind wordKind(std::string_view word);
 
-// Whether the character may stand in a file name, as DOS allows.
-bool isNameCharacter(char c);
-
-// The shapes of a word that can be a file name.
-enum class NameShape {
-    none,      // not a file name
-    bare,      // a name of up to 8 characters without an extension: README
-    short83,   // 8.3: README.TXT
-    longName,  // a name with an extension, longer than 8.3 or with more dots: STARTUP20.LHA
-};
-
-NameShape nameShape(std::string_view word);
+// The length of the date the text starts with, in any of the forms above,
+// where a blank or the text's end follows; 0 when it starts with none.
+std::size_t dateLength(std::string_view text);
 
 // A word of a line and the column it starts at, counting from 1.
 struct LineWord {

@@ -1,5 +1,8 @@
 #include "conversion/layout_inference.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "conversion/line_statistics.h"
 #include "conversion/name_statistics.h"
 #include "conversion/types_file.h"
@@ -59,6 +62,21 @@ InferredLayout inferListingLayout(TextFile& files, std::string_view listing)
             visit(input.readLine());
         files.closeFile(file);
     });
+}
+
+bool isInferredType(std::string_view type)
+{
+    return type.size() == 4 && std::ranges::equal(type, std::string_view("auto"), [](char a, char b) {
+               return (a | 0x20) == b;
+           });
+}
+
+ListingType inferredType(TextFile& files, std::string_view listing)
+{
+    ListingType type;
+    type.name = "auto";
+    type.layout = std::make_shared<const RichLayout>(inferListingLayout(files, listing).layout);
+    return type;
 }
 
 std::string suggestedDeclaration(std::string_view name, const InferredLayout& inferred)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/listing_type.h"
 #include "conversion/rich_layout.h"
 #include "services/files/text_file.h"
 
@@ -28,6 +29,13 @@ InferredLayout inferLayout(const LinePass& lines);
 // The same for a listing read through the file service; a failure to read it
 // is raised.
 InferredLayout inferListingLayout(TextFile& files, std::string_view listing);
+
+// The name --type gives to have each listing's layout worked out from it:
+// "auto", in any case.
+bool isInferredType(std::string_view type);
+
+// A type of the layout worked out from the listing, named "auto".
+ListingType inferredType(TextFile& files, std::string_view listing);
 
 // The inferred layout as a declaration to save in the types file: the reasons
 // as comments, then its [[type]] table under the name given.

@@ -5,6 +5,7 @@
 
 #include "conversion/field_words.h"
 #include "conversion/inference_reasons.h"
+#include "conversion/rich_record.h"
 
 namespace {
 
@@ -109,8 +110,14 @@ bool isBracketed(std::string_view line)
 
 // What an area header recognised by its start starts with: the words before
 // a number among its first three (Area 1: … gives "Area "); else a run of one
-// character that is no letter or digit (**** gives "****"); else its first word.
-std::string startKey(std::string_view line)
+// character that is no letter or digit (**** gives "****"); else, a weak key,
+// its first word.
+struct StartKey {
+    std::string text;
+    bool weak = false;
+};
+
+StartKey startKey(std::string_view line)
 {
     std::size_t at = 0;
     for (int word = 0; word < 3; ++word) {
@@ -123,7 +130,7 @@ std::string startKey(std::string_view line)
         const std::string_view before = line.substr(0, static_cast<std::size_t>(&*digit - line.data()));
         const std::size_t lastLetter = before.find_last_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         if (lastLetter != std::string_view::npos)
-            return std::string(before.substr(0, lastLetter + 1)) + " ";
+            return {std::string(before.substr(0, lastLetter + 1)) + " "};
         break;
     }
     std::size_t start = 0;
@@ -134,28 +141,9 @@ std::string startKey(std::string_view line)
         std::size_t run = 2;
         while (run < 4 && run < text.size() && text[run] == text[0])
             ++run;
-        return lead + std::string(text.substr(0, run));
+        return {lead + std::string(text.substr(0, run))};
     }
-    return lead + std::string(text) + " ";
-}
-
-bool fieldMatches(const RecordField& field, std::string_view word)
-{
-    switch (field.kind) {
-    case FieldKind::size:
-        return wordKind(word) == WordKind::size;
-    case FieldKind::date:
-        return wordKind(word) == WordKind::date;
-    case FieldKind::time:
-        return wordKind(word) == WordKind::time;
-    case FieldKind::count:
-        return wordKind(word) == WordKind::count;
-    case FieldKind::word:
-        return !word.empty();
-    case FieldKind::text:
-        break;
-    }
-    return word == field.text;
+    return {lead + std::string(text) + " ", true};
 }
 
 constexpr std::string_view boxVote = "box";
@@ -163,33 +151,12 @@ constexpr std::string_view bracketedVote = "bracketed";
 constexpr std::string_view betweenRulesVote = "between-rules";
 constexpr std::string_view followedByVote = "followed-by:";
 constexpr std::string_view startVote = "start:";
+constexpr std::string_view weakStartVote = "weak-start:";
 
-// Where the description of the line starts when it is a record: the name at
-// its place, then each field in turn, an optional one left out where it does
-// not stand.
-std::optional<std::size_t> descriptionStart(std::string_view line, const RichLayout& layout)
+std::string startVoteOf(std::string_view line)
 {
-    std::size_t at = layout.name.column == 0 ? 0 : static_cast<std::size_t>(layout.name.column - 1);
-    if (at > line.size() || (at > 0 && !isBlankCharacter(line[at - 1])))
-        return std::nullopt;
-    const LineWord name = nextWord(line, at);
-    if (layout.name.column != 0 && name.column != layout.name.column)
-        return std::nullopt;
-    const NameShape shape = nameShape(name.text);
-    if (shape == NameShape::none || (shape == NameShape::bare && layout.name.extensionRequired) ||
-        (shape == NameShape::longName && !layout.name.longNames))
-        return std::nullopt;
-    for (const RecordField& field : layout.fields) {
-        std::size_t next = at;
-        const LineWord word = nextFieldWord(line, next);
-        if (fieldMatches(field, word.text))
-            at = next;
-        else if (!field.optional)
-            return std::nullopt;
-    }
-    while (at < line.size() && isBlankCharacter(line[at]))
-        ++at;
-    return at;
+    const StartKey key = startKey(line);
+    return std::string(key.weak ? weakStartVote : startVote) + key.text;
 }
 
 } // namespace
@@ -202,10 +169,12 @@ LineStatistics::LineStatistics(const NameRule& name, const std::vector<RecordFie
 
 void LineStatistics::addLine(std::string_view line)
 {
-    if (const std::optional<std::size_t> start = descriptionStart(line, layout_)) {
+    if (const std::optional<RichRecord> record = richRecordOf(line, layout_)) {
         if (!inRecord_)
             voteHeader();
-        noteRecord(line, *start);
+        noteRecord(record->description.empty() ? line.size()
+                                               : static_cast<std::size_t>(record->description.data() - line.data()),
+                   line);
         return;
     }
     const std::string_view text = trimmed(line);
@@ -222,7 +191,7 @@ void LineStatistics::addLine(std::string_view line)
     recentSize_ = std::min(recentSize_ + 1, recentCount);
 }
 
-void LineStatistics::noteRecord(std::string_view line, std::size_t descriptionAt)
+void LineStatistics::noteRecord(std::size_t descriptionAt, std::string_view line)
 {
     ++records_;
     inRecord_ = true;
@@ -284,14 +253,20 @@ void LineStatistics::voteHeader()
                 continue;
         } else if (!hasLetters(line) || isCaption(line) || ruleOf(line) != 0) {
             continue;
-        } else if (isRule(nonBlankFrom(at - 1, -1)) && isRule(nonBlankFrom(at + 1, 1))) {
+        } else if (back > 0 && ruleOf(recentLine(back - 1)) != 0 && back + 1 < count &&
+                   ruleOf(recentLine(back + 1)) != 0) {
             headerVotes_.add(betweenRulesVote);
+        } else if (isRule(nonBlankFrom(at - 1, -1)) && isRule(nonBlankFrom(at + 1, 1))) {
+            // Rules around it with blank lines between: told by its start.
+            if (startKey(line).weak)
+                continue;
+            headerVotes_.add(startVoteOf(line));
         } else if (!nearest) {
             continue;
         } else if (const char below = back > 0 ? ruleOf(recentLine(back - 1)) : 0; below != 0) {
             headerVotes_.add(std::string(followedByVote) + std::string(3, below));
         } else {
-            headerVotes_.add(std::string(startVote) + startKey(line));
+            headerVotes_.add(startVoteOf(line));
         }
         nearest = false;
     }
@@ -378,13 +353,17 @@ void LineStatistics::decideHeaders(LineDecision& decision) const
             reason("followed by a rule " + inQuotes(rule), vote.count);
         }
     }
-    for (const FrequentCounts::Entry& vote : votes) {
-        const std::string_view key = vote.text;
-        if (!key.starts_with(startVote) || (vote.count < 2 && !decision.headers.empty()))
-            continue;
-        const Text start(key.substr(startVote.size()));
-        decision.headers.push_back({HeaderForm::start, start, HeaderRule{}.rules});
-        reason("starting with " + inQuotes(start), vote.count);
+    // A start is taken when two runs or more stand after it, or as the one
+    // sign of headers there is; a first word only as that.
+    for (const std::string_view kind : {startVote, weakStartVote}) {
+        for (const FrequentCounts::Entry& vote : votes) {
+            const std::string_view key = vote.text;
+            if (!key.starts_with(kind) || (!decision.headers.empty() && (vote.count < 2 || kind == weakStartVote)))
+                continue;
+            const Text start(key.substr(kind.size()));
+            decision.headers.push_back({HeaderForm::start, start, HeaderRule{}.rules});
+            reason("starting with " + inQuotes(start), vote.count);
+        }
     }
     if (decision.headers.empty())
         decision.reasons.push_back("no area headers: no line of one form stands before the " + number(runs_) +

@@ -52,7 +52,7 @@ private:
     std::int64_t runs_ = 0;
     FrequentCounts headerVotes_{32};
 
-    void noteRecord(std::string_view line, std::size_t descriptionAt);
+    void noteRecord(std::size_t descriptionAt, std::string_view line);
     void noteFollower(std::string_view line);
     void voteHeader();
     std::string_view recentLine(std::size_t back) const; // 0: the latest

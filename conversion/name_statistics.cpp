@@ -4,6 +4,7 @@
 
 #include "conversion/field_words.h"
 #include "conversion/inference_reasons.h"
+#include "conversion/rich_record.h"
 
 namespace {
 
@@ -112,6 +113,23 @@ std::string fieldName(const RecordField& field)
         break;
     }
     return inQuotes(field.text);
+}
+
+// The shapes of a word that can be a file name.
+enum class NameShape {
+    none,     // not a file name
+    bare,     // a name without an extension: README
+    short83,  // 8.3: README.TXT
+    longName, // with an extension, longer than 8.3 or with more dots: STARTUP20.LHA
+};
+
+NameShape nameShape(std::string_view word)
+{
+    if (isFileName(word, {0, true, false}))
+        return NameShape::short83;
+    if (isFileName(word, {0, true, true}))
+        return NameShape::longName;
+    return isFileName(word, {0, false, false}) ? NameShape::bare : NameShape::none;
 }
 
 } // namespace
