@@ -15,19 +15,8 @@ namespace {
 std::string commentOf(std::string_view reason)
 {
     std::string comment = "# ";
-    for (char byte : reason) {
-        const char32_t c = byte == '\t' ? U' ' : cp437Glyph(static_cast<std::uint8_t>(byte));
-        if (c < 0x80) {
-            comment += static_cast<char>(c);
-        } else if (c < 0x800) {
-            comment += static_cast<char>(0xC0 | (c >> 6));
-            comment += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            comment += static_cast<char>(0xE0 | (c >> 12));
-            comment += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            comment += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char byte : reason)
+        comment += utf8Of(byte == '\t' ? U' ' : cp437Glyph(static_cast<std::uint8_t>(byte)));
     return comment + "\n";
 }
 

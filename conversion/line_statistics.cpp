@@ -6,6 +6,7 @@
 #include "conversion/field_words.h"
 #include "conversion/inference_reasons.h"
 #include "conversion/rich_record.h"
+#include "conversion/types_file.h"
 
 namespace {
 
@@ -258,14 +259,14 @@ void LineStatistics::voteHeader()
             headerVotes_.add(betweenRulesVote);
         } else if (isRule(nonBlankFrom(at - 1, -1)) && isRule(nonBlankFrom(at + 1, 1))) {
             // Rules around it with blank lines between: told by its start.
-            if (startKey(line).weak)
+            if (startKey(line).weak || !typesFileCanHold(startKey(line).text))
                 continue;
             headerVotes_.add(startVoteOf(line));
         } else if (!nearest) {
             continue;
         } else if (const char below = back > 0 ? ruleOf(recentLine(back - 1)) : 0; below != 0) {
             headerVotes_.add(std::string(followedByVote) + std::string(3, below));
-        } else {
+        } else if (typesFileCanHold(startKey(line).text)) {
             headerVotes_.add(startVoteOf(line));
         }
         nearest = false;
@@ -308,7 +309,7 @@ void LineStatistics::decideContinuation(LineDecision& decision) const
     const double enough = mostLines * static_cast<double>(followers_);
     for (std::size_t mark = 0; mark < marks_.size(); ++mark) {
         const int column = marks_[mark].mostCommon();
-        if (column != 0 && followers_ >= 2 && static_cast<double>(marks_[mark].at(column)) >= enough) {
+        if (column != 0 && static_cast<double>(marks_[mark].at(column)) >= enough) {
             decision.continuation.prefix = Text(1, continuationMarks[mark]);
             decision.continuation.column = column;
             decision.reasons.push_back("continuation lines start with " + inQuotes(decision.continuation.prefix) +
@@ -317,7 +318,7 @@ void LineStatistics::decideContinuation(LineDecision& decision) const
             return;
         }
     }
-    if (followers_ >= 2 && static_cast<double>(indents_.total()) >= enough) {
+    if (followers_ != 0 && static_cast<double>(indents_.total()) >= enough) {
         const int column = indents_.columnPassing(2, 1 - nearlyAll);
         decision.continuation.indent = column - 1;
         decision.reasons.push_back("continuation lines indented by " + number(column - 1) + " blanks or more: " +

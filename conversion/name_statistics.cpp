@@ -5,6 +5,7 @@
 #include "conversion/field_words.h"
 #include "conversion/inference_reasons.h"
 #include "conversion/rich_record.h"
+#include "conversion/types_file.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string signatureOf(std::string_view line, std::size_t afterName)
     for (int field = 0; field < mostFields; ++field) {
         const LineWord word = nextFieldWord(line, afterName);
         const WordKind kind = wordKind(word.text);
-        if (kind == WordKind::other)
+        if (kind == WordKind::other || (kind == WordKind::mark && !typesFileCanHold(word.text)))
             break;
         signature += kindLetter(kind);
         if (kind == WordKind::mark)

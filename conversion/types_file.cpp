@@ -68,23 +68,6 @@ char32_t decodeUtf8(std::string_view text, std::size_t& at)
     return character;
 }
 
-std::string encodeUtf8(char32_t c)
-{
-    std::string bytes;
-    auto put = [&bytes](char32_t value) { bytes.push_back(static_cast<char>(value)); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | c >> 6);
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xE0 | c >> 12);
-        put(0x80 | (c >> 6 & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
-    return bytes;
-}
-
 std::int32_t lineOf(const toml::node& node)
 {
     return static_cast<std::int32_t>(node.source().begin.line);
@@ -163,7 +146,7 @@ private:
             if (!byte) {
                 fault(node, std::string(key) + " holds a character that no listing byte stands for (" +
                                 (character < 0x20 || character == 0x7F ? std::string("a control character")
-                                                                       : encodeUtf8(character)) +
+                                                                       : utf8Of(character)) +
                                 "): write only printable characters of code page 437");
                 return std::nullopt;
             }
@@ -359,7 +342,7 @@ std::string quoted(std::string_view bytes)
         else if (c == '\t')
             out += "\\t";
         else
-            out += encodeUtf8(cp437Glyph(byte));
+            out += utf8Of(cp437Glyph(byte));
     }
     return out + "\"";
 }
@@ -443,6 +426,14 @@ std::string typesFileBeside(std::string_view configuration)
     const std::size_t slash = configuration.find_last_of("/\\");
     const std::string_view directory = slash == std::string_view::npos ? "" : configuration.substr(0, slash + 1);
     return std::string(directory) + std::string(typesFileName);
+}
+
+bool typesFileCanHold(std::string_view bytes)
+{
+    return std::ranges::all_of(bytes, [](char c) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        return c == '\t' || cp437ByteOf(cp437Glyph(byte)) == byte;
+    });
 }
 
 std::string typeDeclaration(std::string_view name, const RichLayout& layout)
