@@ -5,29 +5,23 @@
 
 #include "cli/command_fault.h"
 #include "cli/conversion_result.h"
+#include "cli/failure_text.h"
 #include "cli/progress_line.h"
 #include "cli/result_findings.h"
+#include "cli/shown_text.h"
 #include "cli/stop_signals.h"
 #include "conversion/converted_records.h"
 #include "conversion/layout_inference.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_survey.h"
-#include "services/files/dos_name.h"
 #include "services/flow/signal_end.h"
 
 namespace {
 
 void writeResult(const CommandOutput& output, const std::string& line)
 {
-    std::fprintf(output.results, "%s\n", line.c_str());
+    std::fprintf(output.results, "%s\n", terminalSafe(line, output.utf8Locale).c_str());
     std::fflush(output.results);
-}
-
-// The file the name stands for, as the host spells its path.
-std::string hostPathOf(std::string_view name)
-{
-    std::string path = resolveDosName(name).hostPath();
-    return path.starts_with("./") ? path.substr(2) : path;
 }
 
 // Raised to keep a result from its place; the findings say why.
@@ -103,7 +97,7 @@ private:
             result.warnings.insert(result.warnings.end(), marker.begin(), marker.end());
         } catch (const Failure& failure) {
             result.status = ListingStatus::failed;
-            result.failure = ListingFailure{failure.code, failureText(listing, failure.code)};
+            result.failure = ListingFailure{failure.code, listingFailureText(failure, listing)};
         } catch (const Refused&) {
             result.status = ListingStatus::refused;
         }
@@ -148,7 +142,7 @@ private:
 
 int runConvert(const ConvertOptions& options, const CommandOutput& output)
 {
-    TextFile files;
+    TextFile files(NameSpelling::asGiven);
     TypeTable table;
     try {
         if (options.type && isInferredType(*options.type))

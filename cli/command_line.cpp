@@ -7,11 +7,14 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/batch_conversion.h"
 #include "cli/check_command.h"
 #include "cli/command_fault.h"
+#include "cli/shown_text.h"
 #include "cli/stop_signals.h"
 #include "cli/suggest_command.h"
 
@@ -24,9 +27,50 @@ const char* const description =
     "Without arguments zorlx starts its full-screen program, which needs a terminal of 80x25.";
 
 // GNU form of a usage error: what is wrong, and where to read more.
+std::string usageText(std::string_view what)
+{
+    return "zorlx: " + terminalSafe(what, localeIsUtf8()) + "\nTry 'zorlx --help' for more information.\n";
+}
+
 std::string usageError(const CLI::App*, const CLI::Error& error)
 {
-    return std::string("zorlx: ") + error.what() + "\nTry 'zorlx --help' for more information.\n";
+    return usageText(error.what());
+}
+
+// A word on the command line that names no command or option, said as
+// GNU tools say it.
+int refuseUnknownWord(const std::string& word)
+{
+    const std::string what = word.starts_with('-') ? "unknown option '" + word + "'" : "unknown command '" + word + "'";
+    std::cerr << usageText(what);
+    return exitBadUsage;
+}
+
+// "zorlx help [COMMAND]": the help of the program or of the command named.
+int showHelp(CLI::App& app, const std::vector<std::string>& words)
+{
+    const CLI::App* shown = &app;
+    std::string name = "zorlx";
+    if (!words.empty()) {
+        const auto commands = app.get_subcommands([&](const CLI::App* command) { return command->get_name() == words.front(); });
+        if (commands.empty() || words.size() > 1)
+            return refuseUnknownWord(words.size() > 1 && !commands.empty() ? words[1] : words.front());
+        shown = commands.front();
+        name = "zorlx " + words.front();
+    }
+    std::cout << app.get_formatter()->make_help(shown, name, CLI::AppFormatMode::Normal) << std::flush;
+    return exitConverted;
+}
+
+// The words of the command line the parser took for no option or command,
+// the first one first.
+std::vector<std::string> unknownWords(CLI::App& app)
+{
+    std::vector<std::string> words = app.remaining();
+    for (CLI::App* command : app.get_subcommands())
+        for (std::string& word : command->remaining())
+            words.push_back(std::move(word));
+    return words;
 }
 
 void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::string& configuration,
@@ -53,12 +97,13 @@ int withOutputWritten(int status)
 
 CommandOutput standardOutput()
 {
-    return {stdout, stderr, ::isatty(STDERR_FILENO) == 1};
+    return {stdout, stderr, ::isatty(STDERR_FILENO) == 1, localeIsUtf8()};
 }
 
 CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options)
 {
     CLI::App* command = app.add_subcommand("convert", "convert listings with a type, as the program does");
+    command->allow_extras();
     addTypeOptions(*command, options.type, options.configuration, options.types);
     command->add_flag("-q,--quiet", options.quiet, "draw no progress line");
     command->add_flag("--json", options.json, "one JSON object per listing instead of a line of text");
@@ -73,6 +118,7 @@ void addCheckCommand(CLI::App& app, CheckOptions& options)
 {
     CLI::App* command = app.add_subcommand(
         "check", "explain the configuration file and, with listings, what a conversion would make of them");
+    command->allow_extras();
     addTypeOptions(*command, options.type, options.configuration, options.types);
     command->add_option("LISTING", options.listings, "listings to try the type on, writing nothing");
     command->add_flag("--suggest", options.suggest,
@@ -102,13 +148,17 @@ int runCommandLine(int argc, char** argv)
     CLI::App app(description, "zorlx");
     app.set_version_flag("--version", versionText);
     app.failure_message(usageError);
-    app.require_subcommand(1);
+    // Words that name nothing are refused here rather than by the parser, so
+    // that the message names them.
+    app.require_subcommand(0, 1);
+    app.allow_extras();
     app.footer("Exit status: 0 when every listing converted (check: would convert), 1 when one failed,\n"
                "2 for bad usage; a signal that stops the run ends zorlx by that signal (a shell shows 128 + it).");
     ConvertOptions convert;
     const CLI::App* convertCommand = addConvertCommand(app, convert);
     CheckOptions check;
     addCheckCommand(app, check);
+    app.add_subcommand("help", "show this help")->allow_extras();
 
     try {
         app.parse(argc, argv);
@@ -116,5 +166,13 @@ int runCommandLine(int argc, char** argv)
         const int status = app.exit(error, std::cout, std::cerr);
         return status == 0 ? exitConverted : exitBadUsage;
     }
+    if (const std::vector<std::string> words = unknownWords(app); !words.empty() && !app.got_subcommand("help"))
+        return refuseUnknownWord(words.front());
+    if (app.get_subcommands().empty()) {
+        std::cerr << usageText("a command is required: convert or check");
+        return exitBadUsage;
+    }
+    if (app.got_subcommand("help"))
+        return withOutputWritten(showHelp(app, app.get_subcommand("help")->remaining()));
     return withOutputWritten(runChosenCommand(convertCommand->parsed(), convert, check));
 }

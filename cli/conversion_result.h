@@ -35,6 +35,8 @@ std::string resultLine(const ConversionResult& result);
 // that failed.
 std::string resultJson(const ConversionResult& result);
 
-// A JSON string literal for bytes: valid UTF-8 kept, control characters,
-// quotes and backslashes escaped, any other byte as U+FFFD.
+// A JSON string literal for bytes: well-formed UTF-8 kept; control
+// characters (C0, DEL, C1), quotes and backslashes escaped; any other byte
+// (0x80-0xFF) as the escaped lone surrogate U+DC00 + byte (\udcXX), so that
+// the bytes can be recovered.
 std::string jsonString(std::string_view bytes);

@@ -17,22 +17,35 @@ std::vector<std::string> listingFindings(const ListingSurvey& survey)
     return findings;
 }
 
-std::vector<std::string> recordFindings(std::int64_t records, std::optional<std::int64_t> before,
-                                        const ListingType& type, std::string_view converted)
+namespace {
+
+std::string noRecordText(const ListingType& type)
 {
-    std::vector<std::string> findings;
     // A type of the types file finds records by its layout, not by one dot column.
     const std::string why =
         type.layout ? std::string() : " (no line has its dot at column " + std::to_string(type.dotColumn) + ")";
+    return "no file record found" + why +
+           ": choose the type that fits the listing (`zorlx check` shows what a type makes of it)";
+}
+
+std::string fewerRecordsText(std::int64_t records, std::int64_t before, std::string_view converted)
+{
+    return std::to_string(records) + (records == 1 ? " file record" : " file records") + ", far fewer than the " +
+           std::to_string(before) + " of the " + std::string(converted) + " it would replace (less than 1/" +
+           std::to_string(fewerRecordsFactor) +
+           "): check the type (`zorlx check`), or give --force if the listing did shrink that much";
+}
+
+} // namespace
+
+std::vector<std::string> recordFindings(std::int64_t records, std::optional<std::int64_t> before,
+                                        const ListingType& type, std::string_view converted)
+{
     if (records == 0)
-        findings.push_back("no file record found" + why +
-                           ": choose the type that fits the listing (`zorlx check` shows what a type makes of it)");
-    else if (before && farFewerRecords(records, *before))
-        findings.push_back(std::to_string(records) + " file records, far fewer than the " + std::to_string(*before) +
-                           " of the " + std::string(converted) + " it would replace (less than 1/" +
-                           std::to_string(fewerRecordsFactor) +
-                           "): check the type (`zorlx check`), or give --force if the listing did shrink that much");
-    return findings;
+        return {noRecordText(type)};
+    if (before && farFewerRecords(records, *before))
+        return {fewerRecordsText(records, *before, converted)};
+    return {};
 }
 
 std::string refusalText(std::string_view converted)

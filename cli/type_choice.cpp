@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cli/command_fault.h"
+#include "cli/failure_text.h"
 #include "conversion/type_table_loader.h"
 #include "conversion/types_file.h"
 #include "services/text/text_rules.h"
@@ -47,7 +48,7 @@ void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table)
         files.closeAllFiles();
         const std::string where =
             place.line == 0 ? std::string(name) : std::string(name) + ":" + std::to_string(place.line);
-        throw CommandFault{exitFailed, failureText(where, failure.code)};
+        throw CommandFault{exitFailed, configurationFailureText(failure, name, where)};
     }
 }
 
@@ -71,7 +72,7 @@ void loadTypes(TextFile& files, std::string_view configuration, const std::optio
         file = readTypesFile(files, name);
     } catch (const Failure& failure) {
         files.closeAllFiles();
-        throw CommandFault{exitFailed, failureText(name, failure.code)};
+        throw CommandFault{exitFailed, failureText(failure, name)};
     }
     if (!file.faults.empty()) {
         std::string message;

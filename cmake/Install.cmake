@@ -5,7 +5,8 @@
 #   share/doc/zorlx/README.md          the help the shutdown screen points to
 #   share/doc/zorlx/changelog.gz       the releases, in Debian's changelog format
 #   share/doc/zorlx/copyright          who holds the rights, machine-readable
-#   share/doc/zorlx/examples/          the example listings and their ZORLX.CFG
+#   share/doc/zorlx/examples/          the example listings, their ZORLX.CFG and the
+#                                      nightly script of the manual, convert-listings
 include(GNUInstallDirs)
 
 set(ZORLX_MAINTAINER "zorlx developers <zorlx@example.org>" CACHE STRING
@@ -42,6 +43,7 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/examples/FILES.LST
     ${PROJECT_SOURCE_DIR}/examples/PLAIN.LST
     ${PROJECT_SOURCE_DIR}/examples/ZORLX.CFG
+    ${PROJECT_SOURCE_DIR}/examples/convert-listings
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)

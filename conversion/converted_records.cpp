@@ -30,12 +30,18 @@ std::optional<std::int64_t> recordsInConvertedListing(TextFile& files, std::stri
         file = files.openForReading(name);
         TextFile::Reader input = files.reader(*file);
         const std::string_view rule = ruleLine();
+        const auto count = [&](std::string_view line) {
+            ++lines;
+            rules += line.starts_with(rule) ? 1 : 0;
+            return true;
+        };
         for (;;) {
-            lines += static_cast<std::int64_t>(input.passLinesWithout(rule, allLines));
+            input.readLinesInPlace(allLines, [&](std::string_view line, std::string_view, TextFile::BufferAhead) {
+                return count(line);
+            });
             if (input.atEnd())
                 break;
-            ++lines;
-            rules += input.readLine().starts_with(rule) ? 1 : 0;
+            count(input.readLine());
         }
     } catch (const Failure&) {
         if (file)

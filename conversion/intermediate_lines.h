@@ -32,6 +32,10 @@ struct IntermediateMarks {
 
     IntermediateLine kindOf(std::string_view line) const
     {
+        // Nearly every line is a file record, which seldom starts with the
+        // first byte of either mark: that byte tells most lines apart.
+        if (line.empty() || (line.front() != rule.front() && line.front() != flag.front()))
+            return IntermediateLine::fileRecord;
         if (line.starts_with(rule))
             return IntermediateLine::rule;
         return line.starts_with(flag) ? IntermediateLine::areaHeader : IntermediateLine::fileRecord;

@@ -7,6 +7,7 @@
 #include "conversion/name_statistics.h"
 #include "conversion/types_file.h"
 #include "services/text/cp437.h"
+#include "services/text/utf8.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::string commentOf(std::string_view reason)
 {
     std::string comment = "# ";
     for (char byte : reason)
-        comment += utf8Of(byte == '\t' ? U' ' : cp437Glyph(static_cast<std::uint8_t>(byte)));
+        comment += encodeUtf8(byte == '\t' ? U' ' : cp437Glyph(static_cast<std::uint8_t>(byte)));
     return comment + "\n";
 }
 

@@ -2,14 +2,24 @@
 
 #include "conversion/rich_passes.h"
 #include "services/flow/error_code.h"
+#include "services/text/text_rules.h"
 
 CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing)
 {
     CompanionNames names;
     names.converted = companionName(listing, "BBS");
-    if (files.reachesOpenFile(input, names.converted))
-        raiseFailure(ErrorCode::fileAlreadyExists);
+    if (files.reachesOpenFile(input, names.converted)) {
+        const bool ownName = upperCase(names.converted) == upperCase(listing);
+        raiseFailure(ErrorCode::fileAlreadyExists,
+                     ownName ? FailureReason::listingIsConverted : FailureReason::convertedNameIsLink,
+                     std::string(listing), names.converted);
+    }
     names.intermediate = companionName(listing, "TMP");
+    // Creating the intermediate file would fail as open already; said here
+    // for what it is.
+    if (files.reachesOpenFile(input, names.intermediate))
+        raiseFailure(ErrorCode::fileAlreadyOpen, FailureReason::listingIsIntermediate, std::string(listing),
+                     names.intermediate);
     return names;
 }
 

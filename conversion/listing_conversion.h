@@ -19,7 +19,8 @@ struct ConversionFiles {
 // The companions' names of the listing open as `input`. A listing that the
 // converted listing's name reaches (its own extension is BBS, or that name is
 // another name or a link for it) is refused with fileAlreadyExists: the
-// converted listing must never replace it.
+// converted listing must never replace it; one that the intermediate file's
+// name reaches, with fileAlreadyOpen.
 CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing);
 
 // Open the listing and create the intermediate file beside it; a listing

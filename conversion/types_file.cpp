@@ -11,6 +11,7 @@
 #include "services/files/dos_name.h"
 #include "services/flow/error_code.h"
 #include "services/text/cp437.h"
+#include "services/text/utf8.h"
 
 namespace {
 
@@ -55,17 +56,13 @@ std::string_view nameOf(const std::array<Named, count>& names, int value)
     return std::ranges::find(names, value, &Named::value)->name;
 }
 
-// The character of a UTF-8 sequence at `at`, which toml++ has checked.
-char32_t decodeUtf8(std::string_view text, std::size_t& at)
+// The character of the UTF-8 at `at`, which toml++ has checked; `at` moves
+// past it.
+char32_t characterAt(std::string_view text, std::size_t& at)
 {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80)
-        return lead;
-    const int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t character = lead & (0x3F >> following);
-    for (int index = 0; index < following && at < text.size(); ++index)
-        character = character << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    return character;
+    const Utf8Character character = decodeUtf8(text.substr(at));
+    at += character.length == 0 ? 1 : character.length;
+    return character.code;
 }
 
 std::int32_t lineOf(const toml::node& node)
@@ -140,13 +137,13 @@ private:
         }
         Text bytes;
         for (std::size_t at = 0; at < value->size();) {
-            const char32_t character = decodeUtf8(*value, at);
+            const char32_t character = characterAt(*value, at);
             // A TAB stands between fields as a blank does.
             const std::optional<std::uint8_t> byte = character == '\t' ? '\t' : cp437ByteOf(character);
             if (!byte) {
                 fault(node, std::string(key) + " holds a character that no listing byte stands for (" +
                                 (character < 0x20 || character == 0x7F ? std::string("a control character")
-                                                                       : utf8Of(character)) +
+                                                                       : encodeUtf8(character)) +
                                 "): write only printable characters of code page 437");
                 return std::nullopt;
             }
@@ -342,7 +339,7 @@ std::string quoted(std::string_view bytes)
         else if (c == '\t')
             out += "\\t";
         else
-            out += utf8Of(cp437Glyph(byte));
+            out += encodeUtf8(cp437Glyph(byte));
     }
     return out + "\"";
 }

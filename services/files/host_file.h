@@ -76,7 +76,7 @@ struct stat statusOf(const Descriptor& file, FileRequest request);
 
 // Only a plain file under its one name is written (or a null device): a
 // second name would let the write change a file that is not the one named.
-void refuseAnythingButAPlainFile(const struct stat& status);
+void refuseAnythingButAPlainFile(const struct stat& status, const std::string& hostPath);
 
 enum class LockKind : std::uint8_t { shared, exclusive };
 
@@ -85,7 +85,8 @@ enum class LockKind : std::uint8_t { shared, exclusive };
 // that another program holding the file shows as a sharing conflict. Only
 // files are shared this way: a device such as /dev/null serves every program
 // at once.
-void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request);
+void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request,
+          const std::string& hostPath);
 
 // Whether another program holds a lock of either kind on the open file. The
 // flock taken to find out stays with the descriptor.

@@ -33,11 +33,11 @@ struct OpenFile {
 
 namespace {
 
-DosName resolveForOpening(std::string_view name)
+DosName resolveForOpening(std::string_view name, NameSpelling spelling)
 {
-    DosName resolved = resolveDosName(name);
+    DosName resolved = resolveDosName(name, spelling);
     if (resolved.hasWildcard)
-        raiseFailure(ErrorCode::badFileName);
+        raiseFailure(ErrorCode::badFileName, FailureReason::wildcard, std::string(name));
     return resolved;
 }
 
@@ -99,15 +99,15 @@ std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
 {
     Descriptor descriptor = openOrCreateOnHost(name.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForWriting);
-    refuseAnythingButAPlainFile(status);
-    lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting);
+    refuseAnythingButAPlainFile(status, name.hostPath());
+    lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting, name.hostPath());
     // Another run may have removed the name between the open and the lock;
     // then the file locked is no longer the file named.
     if (S_ISREG(status.st_mode) && entryIdentityOf(name.hostPath()) != identityOf(status))
-        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, name.hostPath());
     // The old content goes only once the lock shows that no one else has the file.
     if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(descriptor.number(), 0) != 0)
-        raiseRefusal(FileRequest::openForWriting, errno);
+        raiseRefusal(FileRequest::openForWriting, errno, name.hostPath());
     LineWriter writer(descriptor.number(), fileBufferSize);
     return openFileRecord(name, status, std::move(descriptor), std::move(writer));
 }
@@ -115,6 +115,7 @@ std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
 } // namespace
 
 struct TextFile::Table {
+    NameSpelling spelling;
     std::vector<std::unique_ptr<OpenFile>> files;
     std::vector<std::unique_ptr<ScratchHold>> scratchFiles;
 
@@ -153,7 +154,7 @@ struct TextFile::Table {
     // The name a file is to be written under: one that no open file has.
     DosName nameToWrite(std::string_view name) const
     {
-        DosName dosName = resolveForOpening(name);
+        DosName dosName = resolveForOpening(name, spelling);
         if (holds(dosName))
             raiseFailure(ErrorCode::fileAlreadyOpen);
         return dosName;
@@ -169,7 +170,7 @@ struct TextFile::Table {
     }
 };
 
-TextFile::TextFile() : table_(std::make_unique<Table>()) {}
+TextFile::TextFile(NameSpelling spelling) : table_(std::make_unique<Table>(Table{spelling, {}, {}})) {}
 
 TextFile::~TextFile()
 {
@@ -178,16 +179,17 @@ TextFile::~TextFile()
 
 FileHandle TextFile::openForReading(std::string_view name)
 {
-    DosName dosName = resolveForOpening(name);
+    DosName dosName = resolveForOpening(name, table_->spelling);
     Descriptor descriptor = openExistingOnHost(dosName.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForReading);
     // Only a file is read: a device or a pipe may never end (a stream of 0
     // bytes never even ends a line), so it is refused as access is.
     if (!S_ISREG(status.st_mode))
-        raiseRefusal(FileRequest::openForReading, Refusal::accessDenied);
+        raiseRefusal(FileRequest::openForReading, Refusal::accessDenied, dosName.hostPath(),
+                     FailureReason::notRegularFile);
     // A scratch file read back is locked already, by this program.
     if (table_->scratchAt(dosName.hostPath()) == table_->scratchFiles.end())
-        lock(descriptor, status, LockKind::shared, FileRequest::openForReading);
+        lock(descriptor, status, LockKind::shared, FileRequest::openForReading, dosName.hostPath());
     LineReader reader(descriptor.number(), fileBufferSize);
     return table_->add(openFileRecord(dosName, status, std::move(descriptor), std::move(reader)));
 }
@@ -204,7 +206,7 @@ FileHandle TextFile::openScratchFile(std::string_view name)
     std::unique_ptr<OpenFile> file = openLockedForWriting(dosName);
     int lockKeeper = ::fcntl(file->descriptor.number(), F_DUPFD_CLOEXEC, 0);
     if (lockKeeper < 0)
-        raiseRefusal(FileRequest::openForWriting, errno);
+        raiseRefusal(FileRequest::openForWriting, errno, dosName.hostPath());
     table_->scratchFiles.push_back(
         std::make_unique<ScratchHold>(dosName.hostPath(), file->identity, Descriptor(lockKeeper)));
     file->kept = false;
@@ -231,9 +233,9 @@ void TextFile::checkWritable(std::string_view name)
         return;
     }
     const struct stat status = statusOf(*existing, FileRequest::openForWriting);
-    refuseAnythingButAPlainFile(status);
+    refuseAnythingButAPlainFile(status, dosName.hostPath());
     if (S_ISREG(status.st_mode) && heldElsewhere(*existing))
-        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, dosName.hostPath());
 }
 
 void TextFile::checkReplaceable(std::string_view name)
@@ -285,10 +287,10 @@ void TextFile::closeAllFiles()
 
 void TextFile::deleteFile(std::string_view name)
 {
-    DosName target = resolveDosName(name);
+    DosName target = resolveDosName(name, table_->spelling);
     std::vector<std::string> matches = matchingFiles(target);
     if (matches.empty())
-        raiseFailure(ErrorCode::fileNotFound);
+        raiseFailure(ErrorCode::fileNotFound, FailureReason::noSuchFile, std::string(name));
     for (std::string& entry : matches) {
         DosName match = target;
         match.entry = std::move(entry);
@@ -300,7 +302,7 @@ void TextFile::deleteFile(std::string_view name)
         std::optional<Descriptor> looked = scratch == table_->scratchFiles.end() ? openToLookAtLocks(hostPath)
                                                                                : std::nullopt;
         if (looked && heldElsewhere(*looked))
-            raiseRefusal(FileRequest::remove, Refusal::sharingConflict);
+            raiseRefusal(FileRequest::remove, Refusal::sharingConflict, hostPath);
         if (::unlink(hostPath.c_str()) != 0)
             raiseRefusal(FileRequest::remove, errno, hostPath);
         if (scratch != table_->scratchFiles.end())
@@ -310,5 +312,5 @@ void TextFile::deleteFile(std::string_view name)
 
 bool TextFile::reachesOpenFile(FileHandle file, std::string_view name)
 {
-    return reaches(table_->at(file), resolveDosName(name));
+    return reaches(table_->at(file), resolveDosName(name, table_->spelling));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "services/files/dos_name.h"
 #include "services/files/line_reader.h"
 #include "services/files/line_writer.h"
 
@@ -19,7 +20,9 @@ struct FileHandle {
 // the program reports for it.
 class TextFile {
 public:
-    TextFile();
+    // Names are taken with the spelling given: capitals for the names the
+    // program's own prompt gives.
+    explicit TextFile(NameSpelling spelling = NameSpelling::capitals);
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -59,6 +62,8 @@ public:
     // when the name holds a directory, a special file or a read-only file.
     FileHandle openForReplacing(std::string_view name);
 
+    using BufferAhead = LineReader::BufferAhead;
+
     // A file open for reading, looked up and checked once for a pass that
     // reads it line by line; valid until the file is closed.
     class Reader {
@@ -70,24 +75,16 @@ public:
         // Whether the next readLine would find no byte. Consumes nothing.
         bool atEnd() { return lines_->atEnd(); }
 
-        // Whether line, the last line read, holds part: for a line after line
-        // the same as holdsText, with one search for many lines.
-        bool lineHolds(std::string_view line, std::string_view part) { return lines_->lineHolds(line, part); }
+        // The buffer from the line last read on; see LineReader::bufferAhead.
+        BufferAhead bufferAhead() const { return lines_->bufferAhead(); }
 
         // Read up to most lines in one go, handing each to
-        // visit(line, ending), and say how many were read; the line it stops
-        // before is read as usual. See LineReader::readLinesInPlace.
+        // visit(line, ending, ahead), and say how many were read; the line it
+        // stops before is read as usual. See LineReader::readLinesInPlace.
         template <typename Visit>
         std::size_t readLinesInPlace(std::size_t most, Visit visit)
         {
             return lines_->readLinesInPlace(most, visit);
-        }
-
-        // The same for lines that do not hold part (not empty), which are
-        // only counted.
-        std::size_t passLinesWithout(std::string_view part, std::size_t most)
-        {
-            return lines_->passLinesWithout(part, most);
         }
 
     private:

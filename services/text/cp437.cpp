@@ -52,20 +52,3 @@ std::optional<std::uint8_t> cp437ByteOf(char32_t character)
         return std::nullopt;
     return static_cast<std::uint8_t>(found - glyphs.begin());
 }
-
-std::string utf8Of(char32_t character)
-{
-    std::string bytes;
-    auto put = [&bytes](char32_t value) { bytes.push_back(static_cast<char>(value)); };
-    if (character < 0x80) {
-        put(character);
-    } else if (character < 0x800) {
-        put(0xC0 | character >> 6);
-        put(0x80 | (character & 0x3F));
-    } else {
-        put(0xE0 | character >> 12);
-        put(0x80 | (character >> 6 & 0x3F));
-        put(0x80 | (character & 0x3F));
-    }
-    return bytes;
-}

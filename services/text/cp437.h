@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 // The character a code page 437 byte stands for, as the code page draws it:
 // the symbols of the bytes 0-31 and 127 included (byte 0 and byte 255 are
@@ -13,6 +12,3 @@ char32_t cp437Glyph(std::uint8_t byte);
 // 128-255 for the rest of the code page; nothing for control characters, the
 // symbols drawn for them, and characters outside the code page.
 std::optional<std::uint8_t> cp437ByteOf(char32_t character);
-
-// A character in UTF-8: one to three bytes, as the code page's characters need.
-std::string utf8Of(char32_t character);

@@ -9,6 +9,13 @@
 #include <regex>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "cycle/recording_platform.h"
 #include "cycle/run_program.h"
 #include "support/captured_stream.h"
@@ -133,6 +140,13 @@ TEST(BatchConversionTest, LeavesTheSameFilesAndFailsWithTheSameCodeAsTheInteract
         {"a listing named like the intermediate file", [](const TempDir& d) { d.write("FILES.TMP", listing); },
          "FILES.TMP", 1, 55},
         {"a path without a dot", [](const TempDir& d) { d.write("LISTING", listing); }, "LISTING", 1, 5},
+        {"a path whose only dot is in a folder's name",
+         [](const TempDir& d) {
+             std::filesystem::create_directory("DIR.X");
+             d.write("DIR.X/FILES", listing);
+             d.write("DIR.BBS", "an unrelated file\r\n");
+         },
+         "DIR.X\\FILES", 1, 5},
     };
     for (const Case& c : cases) {
         Outcome interactive;
@@ -165,7 +179,7 @@ TEST(BatchConversionTest, GoesOnAfterAFailedListingAndEndsWithStatus1)
     dir.write("C.LST", listing);
     const BatchRun run = convertInBatch(convertOptions("standard LISTING", {"a.lst", "b.lst", "c.lst"}));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.messages, "zorlx: b.lst: A 'File not Found' error has occured. (code 53)\n");
+    EXPECT_EQ(run.messages, "zorlx: b.lst: no such file (code 53)\n");
     EXPECT_TRUE(dir.exists("A.BBS"));
     EXPECT_TRUE(dir.exists("C.BBS"));
     const std::regex resultLine(
@@ -346,7 +360,217 @@ TEST(BatchConversionTest, FindsFilesByDosNameRulesWhateverTheirCaseAndLength)
     EXPECT_EQ(convertInBatch(options).status, 0);
     options.configuration = "conf/.types.cfg";
     EXPECT_EQ(convertInBatch(options).messages,
-              "zorlx: conf/.types.cfg: A 'Bad file name' error has occured. (code 64)\n");
+              "zorlx: conf/.types.cfg: a name holds at most one dot, and not at its start (code 64)\n");
+}
+
+// A file held open, and so locked, by the test for as long as a case runs.
+class HeldFile {
+public:
+    HeldFile() = default;
+    HeldFile(const char* name, int lock) : fd_(::open(name, O_RDONLY))
+    {
+        EXPECT_EQ(::flock(fd_, lock | LOCK_NB), 0) << name;
+    }
+    HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    HeldFile& operator=(HeldFile&&) = delete;
+    ~HeldFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+void makeSocket(const char* name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(BatchConversionTest, AFailureNamesTheFileAndSaysWhyInWordsWithItsCodeAndChangesNothing)
+{
+    struct Case {
+        const char* description;
+        HeldFile (*setup)(const TempDir&);
+        std::string listing;
+        std::string message;
+    };
+    const auto nothing = [](const TempDir&) { return HeldFile(); };
+    const auto example = [](const TempDir& d) {
+        exampleListing(d);
+        return HeldFile();
+    };
+    const Case cases[] = {
+        {"a missing listing", nothing, "AREA3.LST", "AREA3.LST: no such file (code 53)"},
+        {"a missing folder", nothing, "NODIR/X.LST", "NODIR/X.LST: no such folder (code 76)"},
+        {"another drive", nothing, "x:y.lst", "x:y.lst: no drive X: (only C: stands for /) (code 68)"},
+        {"no extension",
+         [](const TempDir& d) {
+             d.write("DIR89", listing);
+             return HeldFile();
+         },
+         "DIR89", "DIR89: a listing needs an extension; rename it, for instance to DIR89.LST (code 5)"},
+        {"a dot in a folder's name only",
+         [](const TempDir& d) {
+             std::filesystem::create_directory("DIR.X");
+             d.write("DIR.X/FILES", listing);
+             d.write("DIR.BBS", "an unrelated file\r\n");
+             return HeldFile();
+         },
+         "DIR.X/FILES", "DIR.X/FILES: a listing needs an extension; rename it, for instance to FILES.LST (code 5)"},
+        {"the converted listing's name",
+         [](const TempDir& d) {
+             d.write("FILES.BBS", listing);
+             return HeldFile();
+         },
+         "FILES.BBS",
+         "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
+        {"a link from the converted listing's name",
+         [](const TempDir& d) {
+             exampleListing(d);
+             std::filesystem::create_symlink("FILES.LST", "FILES.BBS");
+             return HeldFile();
+         },
+         "FILES.LST",
+         "FILES.LST: FILES.BBS, the converted listing's name, is a link to it; remove the link or rename the "
+         "listing (code 58)"},
+        {"the intermediate file's name",
+         [](const TempDir& d) {
+             d.write("FILES.TMP", listing);
+             return HeldFile();
+         },
+         "FILES.TMP",
+         "FILES.TMP: the intermediate file would overwrite it; rename it, for instance to FILES.LST (code 55)"},
+        {"a socket",
+         [](const TempDir&) {
+             makeSocket("S.LST");
+             return HeldFile();
+         },
+         "S.LST", "S.LST: not a regular file (code 68)"},
+        {"a FIFO",
+         [](const TempDir&) {
+             EXPECT_EQ(::mkfifo("F.LST", 0600), 0);
+             return HeldFile();
+         },
+         "F.LST", "F.LST: not a regular file (code 75)"},
+        {"a device",
+         [](const TempDir&) {
+             std::filesystem::create_symlink("/dev/null", "DEV.LST");
+             return HeldFile();
+         },
+         "DEV.LST", "DEV.LST: not a regular file (code 75)"},
+        {"a folder",
+         [](const TempDir&) {
+             std::filesystem::create_directory("D.LST");
+             return HeldFile();
+         },
+         "D.LST", "D.LST: it is a folder, not a file (code 75)"},
+        {"a listing another program holds",
+         [](const TempDir& d) {
+             exampleListing(d);
+             return HeldFile("FILES.LST", LOCK_EX);
+         },
+         "FILES.LST", "FILES.LST: another program is converting or holds this listing (code 70)"},
+        {"a listing another run converts",
+         [](const TempDir& d) {
+             exampleListing(d);
+             d.write("FILES.TMP", "");
+             return HeldFile("FILES.TMP", LOCK_EX);
+         },
+         "FILES.LST", "FILES.LST: another program is converting or holds this listing (code 70)"},
+        {"a converted listing another program holds",
+         [](const TempDir& d) {
+             exampleListing(d);
+             d.write("FILES.BBS", "yesterday's\r\n");
+             return HeldFile("FILES.BBS", LOCK_SH);
+         },
+         "FILES.LST", "FILES.BBS: another program holds it (code 70)"},
+        {"every hidden name for the new converted listing taken",
+         [](const TempDir& d) {
+             exampleListing(d);
+             for (int attempt = 0; attempt < 100; ++attempt)
+                 d.write(".FILES.BBS." + std::to_string(::getpid()) + "-" + std::to_string(attempt), "");
+             return HeldFile();
+         },
+         "FILES.LST",
+         "FILES.BBS: cannot create the hidden file that replaces it: every hidden name for it (.NAME.PID-N) is "
+         "taken (code 67)"},
+        {"several names that differ from it in case only",
+         [](const TempDir& d) {
+             d.write("Files.lst", listing);
+             d.write("fILES.LST", listing);
+             return HeldFile();
+         },
+         "files.lst",
+         "files.lst: only names that differ in case match it (Files.lst, fILES.LST); give the one meant as it is "
+         "spelt (code 53)"},
+        {"a forbidden character", nothing, "A+B.LST", "A+B.LST: a name may not hold the character '+' (code 64)"},
+        {"control bytes, escaped", nothing, "\x1B]2;PWNED\a.LST",
+         R"(\x1B]2;PWNED\x07.LST: a name may not hold the character '\x1B' (code 64))"},
+        {"a wildcard", example, "*.LST", "*.LST: a wildcard names no single file (code 64)"},
+        {"a climb above the root", nothing, "/../X.LST", "/../X.LST: '..' goes above the root folder (code 64)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", configuration);
+        const HeldFile held = c.setup(dir);
+        const std::map<std::string, std::string> before = filesHere();
+        const BatchRun run = convertInBatch(convertOptions("1", {c.listing}));
+        EXPECT_EQ(run.status, 1) << c.description;
+        EXPECT_EQ(run.messages, "zorlx: " + c.message + "\n") << c.description;
+        EXPECT_EQ(run.outcome.files, before) << c.description;
+    }
+}
+
+TEST(BatchConversionTest, OfNamesThatDifferInCaseOnlyTheOneGivenIsConverted)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("files.lst", crlfLines({" ONE     .ZIP" + std::string(20, ' ') + "the lower-case listing"}));
+    dir.write("FILES.LST", listing);
+    const BatchRun lower = convertInBatch(convertOptions("1", {"files.lst"}));
+    EXPECT_EQ(lower.status, 0) << lower.messages;
+    EXPECT_TRUE(lower.results.starts_with("files.lst -> FILES.BBS: "))
+        << lower.results;
+    EXPECT_EQ(dir.read("FILES.BBS"), crlfLines({"ONE.ZIP the lower-case listing"}));
+
+    const BatchRun upper = convertInBatch(convertOptions("1", {"FILES.LST"}));
+    EXPECT_TRUE(upper.results.starts_with("FILES.LST -> FILES.BBS: 932 records read")) << upper.results;
+}
+
+TEST(BatchConversionTest, AMissingDefaultConfigurationIsSaidWithTheFolderItWasLookedForIn)
+{
+    TempDir dir;
+    exampleListing(dir);
+    const std::string expected = "zorlx: no ZORLX.CFG in " + std::filesystem::current_path().string() +
+                                 " (give --config FILE) (code 53)\n";
+    EXPECT_EQ(convertInBatch(convertOptions("1", {"FILES.LST"})).messages, expected);
+    ConvertOptions options = convertOptions("1", {"FILES.LST"});
+    options.configuration = "other.cfg";
+    EXPECT_EQ(convertInBatch(options).messages, "zorlx: other.cfg: no such file (code 53)\n");
+}
+
+TEST(BatchConversionTest, NamesAndTextsFromFilesReachTheOutputWithTheirControlBytesEscaped)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", crlfLines({"Areas", "10", "2", "34", "7", "\x1B]2;X\a"}));
+    dir.write("X\x9B" "2J.LST", listing);
+    const BatchRun run = convertInBatch(convertOptions("1", {"X\x9B" "2J.LST"}));
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_TRUE(run.results.starts_with(R"(X\x9B2J.LST -> X\x9B2J.BBS: )")) << run.results;
+    EXPECT_EQ(run.messages, R"(zorlx: X\x9B2J.LST: warning: no line holds the type's area marker "\x1B]2;X\x07")"
+                            "\n");
+    ConvertOptions options = convertOptions("1", {"X\x9B" "2J.LST"});
+    options.json = true;
+    const std::string json = convertInBatch(options).results;
+    EXPECT_TRUE(json.starts_with(R"({"listing":"X\udc9b2J.LST",)")) << json;
+    EXPECT_NE(json.find(R"("converted":"X\udc9b2J.BBS",)"), std::string::npos) << json;
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
          "1",
          {"NONE.LST"},
          1,
-         "  a conversion fails opening it: NONE.LST: A 'File not Found' error has occured. (code 53)"},
+         "  a conversion fails opening it: NONE.LST: no such file (code 53)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -126,7 +126,7 @@ TEST(CheckCommandTest, ReportsWhatWouldKeepAConversionsResultFromItsPlace)
         {"NUL bytes", std::string("\0\0", 2) + listing, "1", "", "  this is no text listing: it holds NUL bytes"},
         {"no file record", listing, "2", "", "  no file record found (no line has its dot at column 9)"},
         {"far fewer records", listing, "1", earlier,
-         "  1 file records, far fewer than the 20 of the FILES.BBS it would replace"},
+         "  1 file record, far fewer than the 20 of the FILES.BBS it would replace"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -186,18 +186,20 @@ TEST(CheckCommandTest, PredictsThatAConversionCouldNotCreateItsFiles)
         const char* description;
         std::function<int()> setUp; // a descriptor to close afterwards, or -1
         bool unprivileged;
-        std::string code;
+        std::string said;
     };
     const Case cases[] = {
-        {"another run's intermediate file", holding("FILES.TMP"), false, "(code 70)"},
-        {"a converted listing another program holds", holding("FILES.BBS"), false, "(code 70)"},
+        {"another run's intermediate file", holding("FILES.TMP"), false,
+         "FILES.LST: another program is converting or holds this listing (code 70)"},
+        {"a converted listing another program holds", holding("FILES.BBS"), false,
+         "FILES.BBS: another program holds it (code 70)"},
         {"a read-only folder",
          [] {
              fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
              return -1;
          },
-         true, "(code 75)"},
+         true, "FILES.TMP: cannot create it: the folder is read-only (code 75)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -213,10 +215,58 @@ TEST(CheckCommandTest, PredictsThatAConversionCouldNotCreateItsFiles)
             ::close(held);
         fs::permissions(".", fs::perms::owner_all);
         EXPECT_EQ(run.status, 1) << c.description << ":\n" << run.results;
-        EXPECT_NE(run.results.find("  a conversion fails opening it: FILES.LST: "), std::string::npos)
+        EXPECT_NE(run.results.find("  a conversion fails opening it: " + c.said + "\n"), std::string::npos)
             << c.description << ":\n" << run.results;
-        EXPECT_NE(run.results.find(c.code), std::string::npos) << c.description << ":\n" << run.results;
         EXPECT_EQ(dir.entries(), entries) << c.description;
+    }
+}
+
+TEST(CheckCommandTest, ARefusedListingIsExplainedInWordsAndItsLinesAreStillShown)
+{
+    struct Case {
+        const char* name;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"DIR89", "DIR89: a listing needs an extension; rename it, for instance to DIR89.LST (code 5)"},
+        {"FILES.BBS", "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard);
+        dir.write(c.name, listing);
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.listings = {c.name};
+        EXPECT_EQ(runCheck(options, {results.stream(), messages.stream(), false}), 1) << c.name;
+        const std::string shown = results.text();
+        EXPECT_NE(shown.find("  1 file record, 1 area header, 1 dropped line\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(-> "README.TXT Read this first")"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("  a conversion fails opening it: " + c.refusal + "\n"), std::string::npos) << shown;
+    }
+}
+
+TEST(CheckCommandTest, ShowsCodePage437AsItsCharactersInAUtf8LocaleAndControlBytesEscaped)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", crlfLines({"Boxed \x1B[2J", "10", "2", "34", "9", "File Area"}));
+    dir.write("FILES.LST", crlfLines({"\xBA Title \xBA", " \x1B]2;X\a .ZIP"}));
+    struct Case {
+        bool utf8Locale;
+        std::string title;
+    };
+    for (const Case& c : {Case{true, "\"\xE2\x95\x91 Title \xE2\x95\x91\""}, Case{false, "\"\xBA Title \xBA\""}}) {
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.listings = {"FILES.LST"};
+        runCheck(options, {results.stream(), messages.stream(), false, c.utf8Locale});
+        const std::string shown = results.text();
+        EXPECT_NE(shown.find("    1: " + c.title + "\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(    2: " \x1B]2;X\x07 .ZIP")"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(  1  "Boxed \x1B[2J": dot at column 10)"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\x1B'), std::string::npos) << shown;
     }
 }
 

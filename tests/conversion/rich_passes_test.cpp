@@ -4,6 +4,7 @@
 
 #include "conversion/listing_conversion.h"
 #include "conversion/types_file.h"
+#include "services/flow/error_code.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
