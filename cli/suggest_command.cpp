@@ -1,6 +1,7 @@
 #include "cli/suggest_command.h"
 
 #include "cli/command_fault.h"
+#include "cli/failure_text.h"
 #include "conversion/layout_inference.h"
 #include "services/flow/error_code.h"
 
@@ -24,7 +25,7 @@ int runSuggest(const std::vector<std::string>& listings, const CommandOutput& ou
             first = false;
         } catch (const Failure& failure) {
             files.closeAllFiles();
-            writeMessage(output.messages, failureText(listing, failure.code));
+            writeMessage(output.messages, listingFailureText(failure, listing));
             status = exitFailed;
         }
     }
