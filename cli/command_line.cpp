@@ -134,6 +134,7 @@ int runChosenCommand(bool converting, const ConvertOptions& convert, const Check
         if (!converting)
             return check.suggest ? runSuggest(check.listings, standardOutput()) : runCheck(check, standardOutput());
         catchStopSignals();
+        catchFaultSignals();
         return runConvert(convert, standardOutput());
     } catch (const std::exception& fault) {
         writeMessage(stderr, std::string("unexpected failure: ") + fault.what());

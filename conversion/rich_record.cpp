@@ -32,11 +32,6 @@ constexpr std::array<bool, 256> nameCharacters = [] {
     return table;
 }();
 
-bool isNameCharacter(char c)
-{
-    return nameCharacters[static_cast<unsigned char>(c)];
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -180,6 +175,11 @@ bool startsWithIntermediateMark(std::string_view line)
 }
 
 } // namespace
+
+bool isNameCharacter(char c)
+{
+    return nameCharacters[static_cast<unsigned char>(c)];
+}
 
 std::string_view trimBlanks(std::string_view text)
 {
