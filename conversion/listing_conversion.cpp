@@ -1,5 +1,6 @@
 #include "conversion/listing_conversion.h"
 
+#include "conversion/reformat_beside.h"
 #include "conversion/reformat_pass.h"
 #include "services/flow/error_code.h"
 
@@ -28,6 +29,10 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
 {
     if (type.markerLength != 0)
         countAreas(type, counters, files, opened.pass, listing, progress);
+    ReformatBeside reformatting(type, files, opened);
     extractRecords(type, counters, files, opened.pass, progress);
-    reformatListing(type, counters, files, opened.names, progress);
+    if (reformatting.running())
+        reformatting.finish(counters, progress);
+    else
+        reformatListing(type, counters, files, opened.names, progress);
 }

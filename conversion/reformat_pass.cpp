@@ -126,13 +126,9 @@ std::string_view compactNameInto(std::string_view field, char* room)
     return compactByteByByte(field, room);
 }
 
-void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, ProgressHook progress)
+void convertIntermediateLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
+                              TextFile::Writer output, ProgressHook progress)
 {
-    const FileHandle inputFile = files.openForReading(names.intermediate);
-    const FileHandle outputFile = files.openForReplacing(names.converted);
-    TextFile::Reader input = files.reader(inputFile);
-    TextFile::Writer output = files.writer(outputFile);
     const IntermediateMarks marks;
     while (!input.atEnd()) {
         ++counters.recordsRead;
@@ -140,7 +136,20 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
         progress.beforeLine();
         convertLine(input.readLine(), type, marks, counters, output, progress);
     }
-    files.closeFile(inputFile);
-    files.closeFile(outputFile);
+}
+
+void closeReformatFiles(TextFile& files, const ReformatFiles& opened, const CompanionNames& names)
+{
+    files.closeFile(opened.input);
+    files.closeFile(opened.output);
     files.deleteFile(names.intermediate);
+}
+
+void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
+                     const CompanionNames& names, ProgressHook progress)
+{
+    const FileHandle input = files.openForReading(names.intermediate);
+    const ReformatFiles opened{input, files.openForReplacing(names.converted)};
+    convertIntermediateLines(type, counters, files.reader(opened.input), files.writer(opened.output), progress);
+    closeReformatFiles(files, opened, names);
 }

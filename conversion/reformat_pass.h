@@ -35,6 +35,22 @@ ReformattedRecord reformatRecord(std::string_view line, const ListingType& type,
 // The record's line joined in the caller's buffer.
 std::string_view reformattedRecord(std::string_view line, const ListingType& type, Text& recordLine);
 
+// The two files of the reformatting pass: the intermediate file read back and
+// the converted listing.
+struct ReformatFiles {
+    FileHandle input;
+    FileHandle output;
+};
+
+// The reformatting pass's lines: every line of input, in its converted form
+// to output.
+void convertIntermediateLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
+                              TextFile::Writer output, ProgressHook progress);
+
+// The reformatting pass's end: close both files (the converted listing takes
+// its place) and delete the intermediate file.
+void closeReformatFiles(TextFile& files, const ReformatFiles& opened, const CompanionNames& names);
+
 // The reformatting pass and clean-up: read the intermediate file back, write
 // the converted listing and delete the intermediate file.
 void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,

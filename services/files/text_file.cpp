@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -117,6 +118,9 @@ std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
 struct TextFile::Table {
     std::vector<std::unique_ptr<OpenFile>> files;
     std::vector<std::unique_ptr<ScratchHold>> scratchFiles;
+    std::function<void()> stopWorkBeside;
+    // Held by every operation on the table, which a thread beside may reach.
+    std::recursive_mutex mutex;
 
     FileHandle add(std::unique_ptr<OpenFile> file)
     {
@@ -178,6 +182,7 @@ TextFile::~TextFile()
 
 FileHandle TextFile::openForReading(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName dosName = resolveForOpening(name);
     Descriptor descriptor = openExistingOnHost(dosName.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForReading);
@@ -194,12 +199,14 @@ FileHandle TextFile::openForReading(std::string_view name)
 
 FileHandle TextFile::openForWriting(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName dosName = table_->nameToWrite(name);
     return table_->add(openLockedForWriting(dosName));
 }
 
 FileHandle TextFile::openScratchFile(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName dosName = table_->nameToWrite(name);
     std::unique_ptr<OpenFile> file = openLockedForWriting(dosName);
     int lockKeeper = ::fcntl(file->descriptor.number(), F_DUPFD_CLOEXEC, 0);
@@ -213,6 +220,7 @@ FileHandle TextFile::openScratchFile(std::string_view name)
 
 FileHandle TextFile::openForReplacing(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName dosName = table_->nameToWrite(name);
     refuseUnreplaceable(dosName.hostPath(), FileRequest::openForWriting);
     auto [descriptor, replacement] = createReplacement(dosName);
@@ -224,30 +232,72 @@ FileHandle TextFile::openForReplacing(std::string_view name)
 
 TextFile::Reader TextFile::reader(FileHandle file)
 {
+    const std::lock_guard held(table_->mutex);
     return Reader(linesOf<LineReader>(table_->at(file)));
 }
 
 TextFile::Writer TextFile::writer(FileHandle file)
 {
+    const std::lock_guard held(table_->mutex);
     return Writer(*this, file, linesOf<LineWriter>(table_->at(file)));
 }
 
 void TextFile::dropRefusedFile(FileHandle file, int error)
 {
-    table_->take(file); // out of the table, closed as it goes
+    {
+        const std::lock_guard held(table_->mutex);
+        table_->take(file); // out of the table, closed as it goes
+    }
     raiseRefusal(FileRequest::write, error);
 }
 
 void TextFile::closeFile(FileHandle file)
 {
+    const std::lock_guard held(table_->mutex);
     // Out of the table whatever happens; a replacing file that fails goes.
     std::unique_ptr<OpenFile> open = table_->take(file);
     if (int error = open->replacement ? writeOutAndReplace(*open) : writeOutAndClose(*open))
         raiseRefusal(FileRequest::write, error);
 }
 
+std::optional<FileHandle> TextFile::openForFollowing(std::string_view name, FileHandle writtenFile)
+{
+    const std::lock_guard held(table_->mutex);
+    OpenFile& written = table_->at(writtenFile);
+    std::shared_ptr<WrittenExtent> extent = linesOf<LineWriter>(written).extentToFollow();
+    const FileHandle follower = openForReading(name);
+    OpenFile& reading = table_->at(follower);
+    if (reading.identity != written.identity) {
+        table_->take(follower);
+        return std::nullopt;
+    }
+    std::get<LineReader>(reading.lines).follow(std::move(extent));
+    return follower;
+}
+
+void TextFile::endFollowing(FileHandle follower)
+{
+    const std::lock_guard held(table_->mutex);
+    linesOf<LineReader>(table_->at(follower)).endFollowing();
+}
+
+void TextFile::setWorkBeside(std::function<void()> stop)
+{
+    const std::lock_guard held(table_->mutex);
+    table_->stopWorkBeside = std::move(stop);
+}
+
 void TextFile::closeAllFiles()
 {
+    // Not under the lock: the work beside may need it to end.
+    std::function<void()> stop;
+    {
+        const std::lock_guard held(table_->mutex);
+        stop = std::exchange(table_->stopWorkBeside, nullptr);
+    }
+    if (stop)
+        stop();
+    const std::lock_guard held(table_->mutex);
     for (std::unique_ptr<OpenFile>& file : table_->files)
         if (file != nullptr && file->kept)
             writeOutAndClose(*file);
@@ -257,6 +307,7 @@ void TextFile::closeAllFiles()
 
 void TextFile::deleteFile(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName target = resolveDosName(name);
     std::vector<std::string> matches = matchingFiles(target);
     if (matches.empty())
@@ -282,5 +333,6 @@ void TextFile::deleteFile(std::string_view name)
 
 bool TextFile::reachesOpenFile(FileHandle file, std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     return reaches(table_->at(file), resolveDosName(name));
 }
