@@ -5,43 +5,34 @@
 
 #include "cli/command_fault.h"
 #include "cli/conversion_result.h"
+#include "cli/failure_text.h"
 #include "cli/progress_line.h"
+#include "cli/result_findings.h"
+#include "cli/shown_text.h"
 #include "cli/stop_signals.h"
+#include "conversion/converted_records.h"
 #include "conversion/listing_conversion.h"
-#include "services/files/dos_name.h"
+#include "conversion/listing_survey.h"
 #include "services/flow/signal_end.h"
 
 namespace {
 
 void writeResult(const CommandOutput& output, const std::string& line)
 {
-    std::fprintf(output.results, "%s\n", line.c_str());
+    std::fprintf(output.results, "%s\n", terminalSafe(line, output.utf8Locale).c_str());
     std::fflush(output.results);
 }
 
-// The file the name stands for, as the host spells its path.
-std::string hostPathOf(std::string_view name)
-{
-    std::string path = resolveDosName(name).hostPath();
-    return path.starts_with("./") ? path.substr(2) : path;
-}
+// Raised to keep a result from its place; the findings say why.
+struct Refused {};
 
-// Whether the converted listing holds area blocks and nothing else: every
-// block is three lines read back and counted twice in areasDone.
-bool noFileRecordWritten(const ConversionCounters& counters)
+// The warning of a type's marker that no line holds, which keeps no result
+// from its place: a listing may have no areas.
+std::vector<std::string> markerWarnings(const ConversionCounters& counters, const ListingType& type)
 {
-    return 2 * counters.recordsConverted <= 3 * static_cast<std::int64_t>(counters.areasDone);
-}
-
-void warnAboutEmptyResults(const CommandOutput& output, const ConversionResult& result, const ListingType& type)
-{
-    if (type.markerLength != 0 && result.counters.areasFound == 0)
-        writeMessage(output.messages,
-                     result.listing + ": warning: no line holds the type's area marker \"" + type.marker + "\"");
-    if (noFileRecordWritten(result.counters))
-        writeMessage(output.messages, result.listing +
-                                          ": warning: no file record found (no line has its dot at column " +
-                                          std::to_string(type.dotColumn) + ")");
+    if (type.markerLength != 0 && counters.areasFound == 0)
+        return {"no line holds the type's area marker \"" + type.marker + "\""};
+    return {};
 }
 
 class BatchRun {
@@ -79,30 +70,67 @@ private:
     const CommandOutput& output_;
     ProgressLine progress_;
 
-    // Convert one listing; false when it failed. A failure is caught here,
-    // once per listing, and the files it left are cleaned up.
+    // Convert one listing; false when it failed or was refused. A failure
+    // is caught here, once per listing, and the files it left are cleaned up,
+    // a result kept from its place with them.
     bool convert(const std::string& listing)
     {
         using Clock = std::chrono::steady_clock;
-        ConversionResult result{listing, {}, {}, 0};
+        ConversionResult result;
+        result.listing = listing;
         const Clock::time_point start = Clock::now();
         progress_.begin(listing, type_);
         try {
             ConversionFiles opened = openConversionFiles(files_, listing);
-            BatchProgress progress(progress_, result.counters);
-            runPasses(type_, result.counters, files_, opened, listing, progress);
             result.converted = hostPathOf(opened.names.converted);
+            noteFindings(result, listingFindings(surveyListing(files_, opened.pass.input)));
+            const std::optional<std::int64_t> before = recordsInConvertedListing(files_, opened.names.converted);
+            BatchProgress progress(progress_, result.counters);
+            runPasses(type_, result.counters, files_, opened, listing, progress, [&](const ConversionCounters& counters) {
+                noteFindings(result, recordFindings(fileRecordsWritten(counters), before, type_, *result.converted));
+            });
+            const std::vector<std::string> marker = markerWarnings(result.counters, type_);
+            result.warnings.insert(result.warnings.end(), marker.begin(), marker.end());
         } catch (const Failure& failure) {
-            progress_.clear();
-            files_.closeAllFiles();
-            writeMessage(output_.messages, failureText(listing, failure.code));
-            return false;
+            result.status = ListingStatus::failed;
+            result.failure = ListingFailure{failure.code, listingFailureText(failure, listing)};
+        } catch (const Refused&) {
+            result.status = ListingStatus::refused;
         }
         result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         progress_.clear();
-        writeResult(output_, options_.json ? resultJson(result) : resultLine(result));
-        warnAboutEmptyResults(output_, result, type_);
-        return true;
+        if (result.status != ListingStatus::converted)
+            files_.closeAllFiles();
+        report(result);
+        return result.status == ListingStatus::converted;
+    }
+
+    // Add the findings to the result's warnings; unless forced, keep the
+    // result from its place.
+    void noteFindings(ConversionResult& result, const std::vector<std::string>& findings) const
+    {
+        result.warnings.insert(result.warnings.end(), findings.begin(), findings.end());
+        if (!findings.empty() && !options_.force)
+            throw Refused{};
+    }
+
+    // The result line or object, and the messages: the failure, or the
+    // warnings and what became of the converted listing.
+    void report(const ConversionResult& result) const
+    {
+        if (options_.json)
+            writeResult(output_, resultJson(result));
+        else if (result.status == ListingStatus::converted)
+            writeResult(output_, resultLine(result));
+        if (result.failure) {
+            writeMessage(output_.messages, result.failure->message);
+            return;
+        }
+        const bool refused = result.status == ListingStatus::refused;
+        for (const std::string& warning : result.warnings)
+            writeMessage(output_.messages, result.listing + (refused ? ": " : ": warning: ") + warning);
+        if (refused)
+            writeMessage(output_.messages, result.listing + ": not converted: " + refusalText(*result.converted));
     }
 };
 
@@ -110,10 +138,10 @@ private:
 
 int runConvert(const ConvertOptions& options, const CommandOutput& output)
 {
-    TextFile files;
+    TextFile files(NameSpelling::asGiven);
     TypeTable table;
     try {
-        loadConfiguration(files, options.configuration, table);
+        loadTypes(files, options.configuration, options.types, table);
         const ListingType& type = table.entry(chosenType(table, options.type, options.configuration));
         return BatchRun(files, type, options, output).convertAll();
     } catch (const CommandFault& fault) {

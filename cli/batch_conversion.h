@@ -10,17 +10,22 @@
 struct ConvertOptions {
     std::optional<std::string> type;
     std::string configuration{configurationName};
+    std::optional<std::string> types;
     bool quiet = false;
     bool json = false;
+    bool force = false; // put a result in place whatever its findings
+
     std::vector<std::string> listings;
 };
 
-// Where a command writes: its results, its messages, and whether a progress
-// line may be drawn on the messages' stream (a terminal).
+// Where a command writes: its results, its messages, whether a progress
+// line may be drawn on the messages' stream (a terminal), and whether text is
+// shown as UTF-8 (see terminalSafe).
 struct CommandOutput {
     std::FILE* results;
     std::FILE* messages;
     bool messagesOnTerminal;
+    bool utf8Locale = false;
 };
 
 // Convert each listing in turn with the chosen type, as the interactive

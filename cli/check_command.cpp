@@ -5,6 +5,11 @@
 #include <string_view>
 
 #include "cli/command_fault.h"
+#include "cli/failure_text.h"
+#include "cli/result_findings.h"
+#include "cli/shown_text.h"
+#include "conversion/companion_name.h"
+#include "conversion/converted_records.h"
 #include "conversion/configuration_check.h"
 #include "conversion/listing_dry_run.h"
 
@@ -14,27 +19,17 @@ constexpr std::size_t examplesPerKind = 5;
 
 void writeLine(const CommandOutput& output, const std::string& line)
 {
-    std::fprintf(output.results, "%s\n", line.c_str());
+    std::fprintf(output.results, "%s\n", terminalSafe(line, output.utf8Locale).c_str());
 }
 
 // How much of a line an example shows.
 constexpr std::size_t longestShownLine = 120;
 
-// A line of a file between quotes, its control bytes written as \xNN; a long
-// line is cut, with its length behind it.
-std::string quoted(std::string_view text)
+// Text of a file between quotes, as the terminal shows code page 437 (see
+// cp437Shown); a long line is cut, with its length behind it.
+std::string quoted(std::string_view text, bool utf8Locale)
 {
-    std::string shown = "\"";
-    for (const char c : text.substr(0, longestShownLine)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
+    const std::string shown = "\"" + cp437Shown(text.substr(0, longestShownLine), utf8Locale);
     if (text.size() > longestShownLine)
         return shown + "...\" (" + std::to_string(text.size()) + " bytes)";
     return shown + "\"";
@@ -109,14 +104,14 @@ std::string explanation(const ConfigurationFinding& f)
     return {};
 }
 
-std::string typeLine(int number, const ListingType& type)
+std::string typeLine(int number, const ListingType& type, bool utf8Locale)
 {
-    std::string line = std::to_string(number) + "  " + quoted(type.name) + ": dot at column " +
+    std::string line = std::to_string(number) + "  " + quoted(type.name, utf8Locale) + ": dot at column " +
                        std::to_string(type.dotColumn) + ", name from column " + std::to_string(type.nameColumn) +
                        ", description from column " + std::to_string(type.descriptionColumn) + ", ";
     line += type.markerLength == 0
                 ? std::string("no file areas")
-                : "area marker " + quoted(type.marker) + " over " + std::to_string(type.markerLength) + " characters";
+                : "area marker " + quoted(type.marker, utf8Locale) + " over " + std::to_string(type.markerLength) + " characters";
     return number > highestChoosableType ? line + " (not at the menu)" : line;
 }
 
@@ -138,7 +133,7 @@ bool reportConfiguration(TextFile& files, const CheckOptions& options, const Com
     writeLine(output, name + ": " + counted(typeCount, "type", "types") +
                           (typeCount == 0 ? "" : ", as the menu numbers them:"));
     for (std::size_t index = 0; index < check.types.size(); ++index)
-        writeLine(output, "  " + typeLine(static_cast<int>(index + 1), check.types[index]));
+        writeLine(output, "  " + typeLine(static_cast<int>(index + 1), check.types[index], output.utf8Locale));
     return loads;
 }
 
@@ -174,9 +169,9 @@ void reportExamples(const CommandOutput& output, const ListingDryRun& run)
             continue;
         writeLine(output, std::string("  first ") + kindWords[kind].heading + ":");
         for (const ExampleLine& example : run.examples[kind]) {
-            std::string line = "    " + std::to_string(example.number) + ": " + quoted(example.text);
+            std::string line = "    " + std::to_string(example.number) + ": " + quoted(example.text, output.utf8Locale);
             if (kind == static_cast<std::size_t>(LineKind::fileRecord))
-                line += " -> " + quoted(example.becomes);
+                line += " -> " + quoted(example.becomes, output.utf8Locale);
             writeLine(output, line);
         }
     }
@@ -189,7 +184,28 @@ void reportFailure(const CommandOutput& output, const std::string& listing, cons
                             : (failure.whileReading ? "reading line " : "line ") + std::to_string(failure.line);
     if (failure.whileReading && failure.code == ErrorCode::illegalFunctionCall)
         where += " (longer than 32,767 bytes)";
-    writeLine(output, "  a conversion fails " + where + ": " + failureText(listing, failure.code));
+    writeLine(output, "  a conversion fails " + where + ": " + listingFailureText(failure, listing));
+}
+
+// Write what would keep a conversion's result from its place; whether
+// anything would.
+bool reportFindings(TextFile& files, const std::string& listing, const ListingType& type, const ListingDryRun& run,
+                    const CommandOutput& output)
+{
+    std::vector<std::string> findings = listingFindings(run.survey);
+    std::string converted;
+    if (!run.failure) {
+        converted = companionName(listing, "BBS");
+        const auto records = run.counts[static_cast<std::size_t>(LineKind::fileRecord)];
+        const std::vector<std::string> more =
+            recordFindings(records, recordsInConvertedListing(files, converted), type, converted);
+        findings.insert(findings.end(), more.begin(), more.end());
+    }
+    for (const std::string& finding : findings)
+        writeLine(output, "  " + finding);
+    if (!findings.empty() && !run.failure)
+        writeLine(output, "  a conversion would not convert it: " + refusalText(converted));
+    return !findings.empty();
 }
 
 // Write the dry run of one listing; whether its conversion would succeed.
@@ -197,7 +213,7 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
                   const CommandOutput& output)
 {
     const ListingDryRun run = dryRunListing(files, listing, table.entry(type), examplesPerKind);
-    writeLine(output, listing + " with type " + std::to_string(type) + " " + quoted(table.entry(type).name) + ":");
+    writeLine(output, listing + " with type " + std::to_string(type) + " " + quoted(table.entry(type).name, output.utf8Locale) + ":");
     if (run.lines != 0 || !run.failure)
         reportLineEnds(output, run);
     std::string counts = "  ";
@@ -205,16 +221,17 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
         counts += (kind == 0 ? "" : ", ") + counted(run.counts[kind], kindWords[kind].singular, kindWords[kind].plural);
     writeLine(output, counts);
     reportExamples(output, run);
+    const bool refused = reportFindings(files, listing, table.entry(type), run, output);
     if (run.failure)
         reportFailure(output, listing, *run.failure);
-    return !run.failure;
+    return !run.failure && !refused;
 }
 
 } // namespace
 
 int runCheck(const CheckOptions& options, const CommandOutput& output)
 {
-    TextFile files;
+    TextFile files(NameSpelling::asGiven);
     TypeTable table;
     try {
         if (!reportConfiguration(files, options, output, table))
@@ -231,7 +248,7 @@ int runCheck(const CheckOptions& options, const CommandOutput& output)
         writeMessage(output.messages, fault.message);
         return fault.status;
     } catch (const Failure& failure) { // the configuration file cannot be opened
-        writeMessage(output.messages, failureText(options.configuration, failure.code));
+        writeMessage(output.messages, configurationFailureText(failure, options.configuration, options.configuration));
         return exitFailed;
     }
 }

@@ -8,6 +8,7 @@
 
 struct CheckOptions {
     std::string configuration{configurationName};
+    std::optional<std::string> types;
     std::optional<std::string> type;
     std::vector<std::string> listings;
 };

@@ -1,14 +1,18 @@
 #include "cli/command_fault.h"
 
-#include "services/flow/failure_messages.h"
+#include <algorithm>
 
-std::string failureText(std::string_view name, ErrorCode code)
-{
-    return std::string(name) + ": " + failureMessageLine(code) + " (code " + std::to_string(static_cast<int>(code)) +
-           ")";
-}
+#include "cli/shown_text.h"
 
 void writeMessage(std::FILE* stream, std::string_view message)
 {
-    std::fprintf(stream, "zorlx: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        const std::string line = terminalSafe(message.substr(start, end - start), localeIsUtf8());
+        std::fprintf(stream, "zorlx: %s\n", line.c_str());
+        if (end == message.size())
+            return;
+        start = end + 1;
+    }
 }

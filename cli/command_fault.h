@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "services/flow/error_code.h"
-
 // Exit statuses of the commands.
 inline constexpr int exitConverted = 0;
 inline constexpr int exitFailed = 1;
@@ -18,8 +16,6 @@ struct CommandFault {
     std::string message;
 };
 
-// "NAME: message (code N)", the message being the error report's for the code.
-std::string failureText(std::string_view name, ErrorCode code);
-
-// Write "zorlx: message" as a line of its own.
+// Write "zorlx: " and the message, each line of it on a line of its own,
+// safe for a terminal (see terminalSafe).
 void writeMessage(std::FILE* stream, std::string_view message);

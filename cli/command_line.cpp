@@ -7,11 +7,14 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/batch_conversion.h"
 #include "cli/check_command.h"
 #include "cli/command_fault.h"
+#include "cli/shown_text.h"
 #include "cli/stop_signals.h"
 
 namespace {
@@ -23,17 +26,62 @@ const char* const description =
     "Without arguments zorlx starts its full-screen program, which needs a terminal of 80x25.";
 
 // GNU form of a usage error: what is wrong, and where to read more.
-std::string usageError(const CLI::App*, const CLI::Error& error)
+std::string usageText(std::string_view what)
 {
-    return std::string("zorlx: ") + error.what() + "\nTry 'zorlx --help' for more information.\n";
+    return "zorlx: " + terminalSafe(what, localeIsUtf8()) + "\nTry 'zorlx --help' for more information.\n";
 }
 
-void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::string& configuration)
+std::string usageError(const CLI::App*, const CLI::Error& error)
+{
+    return usageText(error.what());
+}
+
+// A word on the command line that names no command or option, said as
+// GNU tools say it.
+int refuseUnknownWord(const std::string& word)
+{
+    const std::string what = word.starts_with('-') ? "unknown option '" + word + "'" : "unknown command '" + word + "'";
+    std::cerr << usageText(what);
+    return exitBadUsage;
+}
+
+// "zorlx help [COMMAND]": the help of the program or of the command named.
+int showHelp(CLI::App& app, const std::vector<std::string>& words)
+{
+    const CLI::App* shown = &app;
+    std::string name = "zorlx";
+    if (!words.empty()) {
+        const auto commands = app.get_subcommands([&](const CLI::App* command) { return command->get_name() == words.front(); });
+        if (commands.empty() || words.size() > 1)
+            return refuseUnknownWord(words.size() > 1 && !commands.empty() ? words[1] : words.front());
+        shown = commands.front();
+        name = "zorlx " + words.front();
+    }
+    std::cout << app.get_formatter()->make_help(shown, name, CLI::AppFormatMode::Normal) << std::flush;
+    return exitConverted;
+}
+
+// The words of the command line the parser took for no option or command,
+// the first one first.
+std::vector<std::string> unknownWords(CLI::App& app)
+{
+    std::vector<std::string> words = app.remaining();
+    for (CLI::App* command : app.get_subcommands())
+        for (std::string& word : command->remaining())
+            words.push_back(std::move(word));
+    return words;
+}
+
+void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::string& configuration,
+                    std::optional<std::string>& types)
 {
     command.add_option("-t,--type", type, "the listing type: its number or its name, ignoring case")
         ->type_name("N|NAME")
         ->check([](const std::string& value) { return value.empty() ? std::string("an empty type") : std::string(); });
     command.add_option("-c,--config", configuration, "the configuration file (default: " + std::string(configurationName) + ")")->type_name("FILE");
+    command.add_option("--types", types, "the types file, whose types follow the configuration's (default: " +
+                                             std::string(typesFileName) + " beside the configuration, if there)")
+        ->type_name("FILE");
 }
 
 // The status, or 1 when the results could not all be written (a full disk, a
@@ -48,15 +96,19 @@ int withOutputWritten(int status)
 
 CommandOutput standardOutput()
 {
-    return {stdout, stderr, ::isatty(STDERR_FILENO) == 1};
+    return {stdout, stderr, ::isatty(STDERR_FILENO) == 1, localeIsUtf8()};
 }
 
 CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options)
 {
     CLI::App* command = app.add_subcommand("convert", "convert listings with a type, as the program does");
-    addTypeOptions(*command, options.type, options.configuration);
+    command->allow_extras();
+    addTypeOptions(*command, options.type, options.configuration, options.types);
     command->add_flag("-q,--quiet", options.quiet, "draw no progress line");
     command->add_flag("--json", options.json, "one JSON object per listing instead of a line of text");
+    command->add_flag("--force", options.force,
+                      "put a result in place even when it looks broken (LF line ends, no text, no file record, "
+                      "far fewer records than the FILES.BBS it replaces)");
     command->add_option("LISTING", options.listings, "the listings to convert")->required();
     return command;
 }
@@ -65,7 +117,8 @@ void addCheckCommand(CLI::App& app, CheckOptions& options)
 {
     CLI::App* command = app.add_subcommand(
         "check", "explain the configuration file and, with listings, what a conversion would make of them");
-    addTypeOptions(*command, options.type, options.configuration);
+    command->allow_extras();
+    addTypeOptions(*command, options.type, options.configuration, options.types);
     command->add_option("LISTING", options.listings, "listings to try the type on, writing nothing");
 }
 
@@ -92,13 +145,17 @@ int runCommandLine(int argc, char** argv)
     CLI::App app(description, "zorlx");
     app.set_version_flag("--version", versionText);
     app.failure_message(usageError);
-    app.require_subcommand(1);
+    // Words that name nothing are refused here rather than by the parser, so
+    // that the message names them.
+    app.require_subcommand(0, 1);
+    app.allow_extras();
     app.footer("Exit status: 0 when every listing converted (check: would convert), 1 when one failed,\n"
                "2 for bad usage; a signal that stops the run ends zorlx by that signal (a shell shows 128 + it).");
     ConvertOptions convert;
     const CLI::App* convertCommand = addConvertCommand(app, convert);
     CheckOptions check;
     addCheckCommand(app, check);
+    app.add_subcommand("help", "show this help")->allow_extras();
 
     try {
         app.parse(argc, argv);
@@ -106,5 +163,13 @@ int runCommandLine(int argc, char** argv)
         const int status = app.exit(error, std::cout, std::cerr);
         return status == 0 ? exitConverted : exitBadUsage;
     }
+    if (const std::vector<std::string> words = unknownWords(app); !words.empty() && !app.got_subcommand("help"))
+        return refuseUnknownWord(words.front());
+    if (app.get_subcommands().empty()) {
+        std::cerr << usageText("a command is required: convert or check");
+        return exitBadUsage;
+    }
+    if (app.got_subcommand("help"))
+        return withOutputWritten(showHelp(app, app.get_subcommand("help")->remaining()));
     return withOutputWritten(runChosenCommand(convertCommand->parsed(), convert, check));
 }

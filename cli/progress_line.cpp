@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "cli/shown_text.h"
 #include "cli/stop_signals.h"
 
 namespace {
@@ -28,7 +29,7 @@ ProgressLine::ProgressLine(std::FILE* stream, bool shown) : stream_(stream), sho
 
 void ProgressLine::begin(std::string_view listing, const ListingType& type)
 {
-    listing_ = listing;
+    listing_ = terminalSafe(listing, localeIsUtf8());
     withAreas_ = type.markerLength != 0;
     start_ = Clock::now();
     lastDrawn_ = start_;

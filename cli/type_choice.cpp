@@ -4,7 +4,9 @@
 #include <charconv>
 
 #include "cli/command_fault.h"
+#include "cli/failure_text.h"
 #include "conversion/type_table_loader.h"
+#include "conversion/types_file.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -46,8 +48,39 @@ void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table)
         files.closeAllFiles();
         const std::string where =
             place.line == 0 ? std::string(name) : std::string(name) + ":" + std::to_string(place.line);
-        throw CommandFault{exitFailed, failureText(where, failure.code)};
+        throw CommandFault{exitFailed, configurationFailureText(failure, name, where)};
     }
+}
+
+std::string typesFileToRead(std::string_view configuration, const std::optional<std::string>& given)
+{
+    if (given)
+        return *given;
+    std::string beside = typesFileBeside(configuration);
+    return typesFilePresent(beside) ? beside : std::string();
+}
+
+void loadTypes(TextFile& files, std::string_view configuration, const std::optional<std::string>& types,
+               TypeTable& table)
+{
+    loadConfiguration(files, configuration, table);
+    const std::string name = typesFileToRead(configuration, types);
+    if (name.empty())
+        return;
+    TypesFile file;
+    try {
+        file = readTypesFile(files, name);
+    } catch (const Failure& failure) {
+        files.closeAllFiles();
+        throw CommandFault{exitFailed, failureText(failure, name)};
+    }
+    if (!file.faults.empty()) {
+        std::string message;
+        for (const TypesFileFault& fault : file.faults)
+            message += (message.empty() ? "" : "\n") + name + ":" + std::to_string(fault.line) + ": " + fault.message;
+        throw CommandFault{exitFailed, message};
+    }
+    appendTypes(table, file.types, [](std::int32_t, std::string_view) {});
 }
 
 int chosenType(const TypeTable& table, const std::optional<std::string>& type, std::string_view configuration)

@@ -11,6 +11,16 @@
 // naming the file, and the line for a fault inside it.
 void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table);
 
+// The types file to read: the one given, else the one beside the
+// configuration; empty when none is given and none is there.
+std::string typesFileToRead(std::string_view configuration, const std::optional<std::string>& given);
+
+// The configuration's types, then the types file's, numbered on. A fault of
+// the types file is a CommandFault with a line for each, FILE:LINE: what is
+// wrong and what to write instead.
+void loadTypes(TextFile& files, std::string_view configuration, const std::optional<std::string>& types,
+               TypeTable& table);
+
 // The number of the type --type names: a number up to the count, or a name
 // compared ignoring case. Without --type, the only type of the table. Anything
 // else is a CommandFault of bad usage.

@@ -8,6 +8,15 @@ if(ZORLX_SANITIZE OR ZORLX_FUZZ)
   target_compile_options(zorlx_build_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(zorlx_build_flags INTERFACE -fsanitize=address,undefined)
+else()
+  # Debian's hardening in the optimised builds, the ones a package is made
+  # of: checked string and memory calls (they need optimisation, so not in a
+  # Debug build), a canary on the stack, a read-only relocation table bound at
+  # start, and a position-independent program. The sanitizers check more.
+  set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+  target_compile_options(zorlx_build_flags INTERFACE
+    $<${optimised}:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fPIE>)
+  target_link_options(zorlx_build_flags INTERFACE $<${optimised}:-pie -Wl,-z,relro,-z,now>)
 endif()
 if(ZORLX_FUZZ)
   # Coverage for the fuzzer to steer by, in every layer; the fuzz targets link

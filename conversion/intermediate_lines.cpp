@@ -6,6 +6,7 @@ namespace {
 constexpr int ruleLength = 80;
 constexpr int ruleCharacter = 205;
 constexpr int areaFlagCharacter = 251;
+constexpr int continuationFlagCharacter = 250;
 } // namespace
 
 const Text& ruleLine()
@@ -17,5 +18,11 @@ const Text& ruleLine()
 const Text& areaFlag()
 {
     static const Text flag = charText(areaFlagCharacter);
+    return flag;
+}
+
+const Text& continuationFlag()
+{
+    static const Text flag = charText(continuationFlagCharacter);
     return flag;
 }

@@ -14,6 +14,10 @@ const Text& ruleLine();
 // The one character of code 251.
 const Text& areaFlag();
 
+// The one character of code 250, before the text of a continuation line that
+// a richer type keeps.
+const Text& continuationFlag();
+
 // What a line read back from the intermediate file is, by the first test that
 // holds: a rule line (it starts with one), an area header (it starts with the
 // flag) or a file record. A file record of the listing that starts with a
@@ -24,9 +28,14 @@ enum class IntermediateLine { rule, areaHeader, fileRecord };
 struct IntermediateMarks {
     std::string_view rule = ruleLine();
     std::string_view flag = areaFlag();
+    std::string_view continuation = continuationFlag();
 
     IntermediateLine kindOf(std::string_view line) const
     {
+        // Nearly every line is a file record, which seldom starts with the
+        // first byte of either mark: that byte tells most lines apart.
+        if (line.empty() || (line.front() != rule.front() && line.front() != flag.front()))
+            return IntermediateLine::fileRecord;
         if (line.starts_with(rule))
             return IntermediateLine::rule;
         return line.starts_with(flag) ? IntermediateLine::areaHeader : IntermediateLine::fileRecord;

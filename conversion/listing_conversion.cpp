@@ -1,16 +1,26 @@
 #include "conversion/listing_conversion.h"
 
 #include "conversion/reformat_beside.h"
-#include "conversion/reformat_pass.h"
+#include "conversion/rich_passes.h"
 #include "services/flow/error_code.h"
+#include "services/text/text_rules.h"
 
 CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing)
 {
     CompanionNames names;
     names.converted = companionName(listing, "BBS");
-    if (files.reachesOpenFile(input, names.converted))
-        raiseFailure(ErrorCode::fileAlreadyExists);
+    if (files.reachesOpenFile(input, names.converted)) {
+        const bool ownName = upperCase(names.converted) == upperCase(listing);
+        raiseFailure(ErrorCode::fileAlreadyExists,
+                     ownName ? FailureReason::listingIsConverted : FailureReason::convertedNameIsLink,
+                     std::string(listing), names.converted);
+    }
     names.intermediate = companionName(listing, "TMP");
+    // Creating the intermediate file would fail as open already; said here
+    // for what it is.
+    if (files.reachesOpenFile(input, names.intermediate))
+        raiseFailure(ErrorCode::fileAlreadyOpen, FailureReason::listingIsIntermediate, std::string(listing),
+                     names.intermediate);
     return names;
 }
 
@@ -25,14 +35,22 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
 }
 
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
-               std::string_view listing, ProgressHook progress)
+               std::string_view listing, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
+    if (type.layout) {
+        const RichLayout& layout = *type.layout;
+        if (!layout.headers.empty())
+            countRichAreas(layout, counters, files, opened.pass, listing, progress);
+        extractRichRecords(layout, counters, files, opened.pass, progress);
+        reformatRichListing(layout, counters, files, opened.names, progress, beforePlacing);
+        return;
+    }
     if (type.markerLength != 0)
         countAreas(type, counters, files, opened.pass, listing, progress);
     ReformatBeside reformatting(type, files, opened);
     extractRecords(type, counters, files, opened.pass, progress);
     if (reformatting.running())
-        reformatting.finish(counters, progress);
+        reformatting.finish(counters, progress, beforePlacing);
     else
-        reformatListing(type, counters, files, opened.names, progress);
+        reformatListing(type, counters, files, opened.names, progress, beforePlacing);
 }

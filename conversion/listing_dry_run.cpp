@@ -2,25 +2,31 @@
 
 #include <algorithm>
 
+#include "conversion/converted_line.h"
 #include "conversion/intermediate_lines.h"
 #include "conversion/listing_conversion.h"
-#include "conversion/listing_passes.h"
-#include "conversion/reformat_pass.h"
+#include "conversion/marker_scanner.h"
 #include "services/text/text_rules.h"
 
 namespace {
 
 constexpr char lineFeed = '\n';
 
-// Open the listing and refuse it as the conversion would, before it creates
-// the intermediate file: a listing of that name would be written over.
-FileHandle openAsConversion(TextFile& files, std::string_view listing)
+// How the conversion would refuse the listing open as `input` when it
+// creates the intermediate file and the converted listing, creating nothing:
+// a listing without an extension, one of such a name would be written over,
+// another program may hold such a file, the folder may refuse a new one.
+// The dry run goes on reading the listing all the same, to show its lines.
+std::optional<Failure> conversionRefusal(TextFile& files, FileHandle input, std::string_view listing)
 {
-    const FileHandle input = files.openForReading(listing);
-    const CompanionNames names = companionsOf(files, input, listing);
-    if (files.reachesOpenFile(input, names.intermediate))
-        raiseFailure(ErrorCode::fileAlreadyOpen);
-    return input;
+    try {
+        const CompanionNames names = companionsOf(files, input, listing);
+        files.checkWritable(names.intermediate);
+        files.checkReplaceable(names.converted);
+    } catch (const Failure& refusal) {
+        return refusal;
+    }
+    return std::nullopt;
 }
 
 void noteLineEnds(std::string_view line, ListingDryRun& run)
@@ -37,22 +43,16 @@ void noteLineEnds(std::string_view line, ListingDryRun& run)
 // description column fails on the first, as it does in the conversion.
 std::string_view convertedRecord(std::string_view line, const ListingType& type, Text& recordLine)
 {
-    const IntermediateMarks marks;
-    switch (marks.kindOf(line)) {
-    case IntermediateLine::rule:
-        return line;
-    case IntermediateLine::areaHeader:
-        return line.substr(marks.flag.size());
-    case IntermediateLine::fileRecord:
-        break;
-    }
-    return reformattedRecord(line, type, recordLine);
+    NameRoom room;
+    const auto [kind, head, description] = convertLine(line, type, IntermediateMarks(), room.data());
+    if (kind != IntermediateLine::fileRecord)
+        return head;
+    return joinInto(recordLine, {head, recordSeparator, description});
 }
 
-void noteLine(std::string_view line, const ListingType& type, std::size_t examplesPerKind, ListingDryRun& run,
-              Text& recordLine)
+void noteLine(std::string_view line, LineKind kind, const ListingType& type, std::size_t examplesPerKind,
+              ListingDryRun& run, Text& recordLine)
 {
-    const LineKind kind = kindOf(line, type);
     const auto index = static_cast<std::size_t>(kind);
     ++run.counts[index];
     if (kind == LineKind::areaHeader)
@@ -64,14 +64,6 @@ void noteLine(std::string_view line, const ListingType& type, std::size_t exampl
 
 } // namespace
 
-LineKind kindOf(std::string_view line, const ListingType& type)
-{
-    const bool areaHeader = type.markerLength != 0 && containsMarker(line, type);
-    if (isFileRecord(line, type))
-        return LineKind::fileRecord;
-    return areaHeader ? LineKind::areaHeader : LineKind::dropped;
-}
-
 ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const ListingType& type,
                             std::size_t examplesPerKind)
 {
@@ -79,7 +71,12 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
     bool reading = false;
     Text recordLine;
     try {
-        TextFile::Reader input = files.reader(openAsConversion(files, listing));
+        const FileHandle file = files.openForReading(listing);
+        if (std::optional<Failure> refusal = conversionRefusal(files, file, listing))
+            run.failure = DryRunFailure{*refusal, 0, false};
+        run.survey = surveyListing(files, file);
+        TextFile::Reader input = files.reader(file);
+        MarkerScanner markers(type);
         for (;;) {
             reading = true;
             if (input.atEnd())
@@ -87,10 +84,11 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
             const std::string_view line = input.readLine();
             reading = false;
             noteLineEnds(line, run);
-            noteLine(line, type, examplesPerKind, run, recordLine);
+            noteLine(line, classify(line, type, markers, input.bufferAhead()), type, examplesPerKind, run, recordLine);
         }
     } catch (const Failure& failure) {
-        run.failure = DryRunFailure{failure.code, reading ? run.lines + 1 : run.lines, reading};
+        if (!run.failure) // a refusal comes first: the conversion would stop there
+            run.failure = DryRunFailure{failure, reading ? run.lines + 1 : run.lines, reading};
     }
     files.closeAllFiles(); // the listing, whether or not the open got as far as a handle
     return run;

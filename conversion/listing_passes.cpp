@@ -1,18 +1,11 @@
 #include "conversion/listing_passes.h"
 
 #include "conversion/intermediate_lines.h"
-#include "services/flow/error_code.h"
+#include "conversion/listing_lines.h"
+#include "conversion/marker_scanner.h"
 #include "services/text/text_rules.h"
 
 namespace {
-
-// Count the line, let the progress know of it, then read it.
-std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress)
-{
-    ++counters.recordsRead;
-    progress.beforeLine();
-    return input.readLine();
-}
 
 // The lines the progress allows before its next check, so that it sees at
 // each check what it would have seen line by line.
@@ -63,26 +56,43 @@ private:
 };
 
 // Up to the progress's next check, copy the file records ahead and drop the
-// other lines without the marker; a line that may be an area header is left
-// to be read on its own.
+// lines that are neither; an area header is left to be read on its own.
 void copyRecordsInBulk(const ListingType& type, ConversionCounters& counters, TextFile::Reader& input,
-                       TextFile::Writer& output, ProgressHook& progress)
+                       TextFile::Writer& output, MarkerScanner& markers, ProgressHook& progress)
 {
-    const bool headersPossible = type.markerLength != 0 && !type.marker.empty();
     RecordRun run(output);
-    const std::size_t read =
-        input.readLinesInPlace(linesAllowed(progress), [&](std::string_view line, std::string_view ending) {
-            if (isFileRecord(line, type)) {
+    const std::size_t read = input.readLinesInPlace(
+        linesAllowed(progress), [&](std::string_view line, std::string_view ending, TextFile::BufferAhead ahead) {
+            const LineKind kind = classify(line, type, markers, ahead);
+            if (kind == LineKind::fileRecord)
                 run.add(line, ending);
-                return true;
-            }
-            return !headersPossible || !input.lineHolds(line, type.marker);
+            return kind != LineKind::areaHeader;
         });
     run.write();
     countLinesPassed(counters, progress, read);
 }
 
-// Write an area header framed by rule lines, its own line behind the flag.
+// Up to the progress's next check, count the lines that do not hold the
+// marker; a line that holds it is left to be read on its own.
+void passLinesWithoutMarker(ConversionCounters& counters, TextFile::Reader& input, MarkerScanner& markers,
+                            ProgressHook& progress)
+{
+    const std::size_t read = input.readLinesInPlace(
+        linesAllowed(progress), [&markers](std::string_view line, std::string_view, TextFile::BufferAhead ahead) {
+            return !markers.holds(line, ahead);
+        });
+    countLinesPassed(counters, progress, read);
+}
+
+} // namespace
+
+std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader& input, ProgressHook& progress)
+{
+    ++counters.recordsRead;
+    progress.beforeLine();
+    return input.readLine();
+}
+
 void writeAreaBlock(TextFile::Writer& output, std::string_view header)
 {
     output.writeLine(ruleLine());
@@ -91,53 +101,21 @@ void writeAreaBlock(TextFile::Writer& output, std::string_view header)
     output.writeLine(ruleLine());
 }
 
-// The marker is compared with the markerLength characters from every
-// position of the line, a cut near the end being shorter. So a length equal to
-// the marker's finds it anywhere (holds says whether the line holds it), a
-// greater one only at the line's end (where the cut is as short as the
-// marker), and a smaller one never.
-template <typename Holds>
-bool markerIn(std::string_view line, const ListingType& type, Holds holds)
-{
-    if (line.empty())
-        return false;
-    if (type.markerLength < 0) // a cut of negative length
-        raiseFailure(ErrorCode::illegalFunctionCall);
-    const auto length = static_cast<std::size_t>(type.markerLength);
-    const std::string_view marker = type.marker;
-    if (length == marker.size())
-        return holds(line, marker);
-    return length > marker.size() && !marker.empty() && line.ends_with(marker);
-}
-
-// containsMarker for the line just read, with the reader's search for the
-// marker over its buffer.
-bool lineReadHoldsMarker(TextFile::Reader& input, std::string_view line, const ListingType& type)
-{
-    return markerIn(line, type,
-                    [&input](std::string_view text, std::string_view part) { return input.lineHolds(text, part); });
-}
-
-} // namespace
-
-bool containsMarker(std::string_view line, const ListingType& type)
-{
-    return markerIn(line, type, holdsText);
-}
-
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
                 std::string_view enteredPath, ProgressHook progress)
 {
     TextFile::Reader input = files.reader(pass.input);
+    MarkerScanner markers(type);
     // A line without the marker holds no area, whatever the marker length;
     // such lines are counted in bulk.
     const bool countInBulk = type.markerLength >= 0 && !type.marker.empty();
     for (;;) {
         if (countInBulk)
-            countLinesPassed(counters, progress, input.passLinesWithout(type.marker, linesAllowed(progress)));
+            passLinesWithoutMarker(counters, input, markers, progress);
         if (input.atEnd())
             break;
-        if (lineReadHoldsMarker(input, readCountedLine(counters, input, progress), type)) {
+        const std::string_view line = readCountedLine(counters, input, progress);
+        if (markers.holds(line, input.bufferAhead())) {
             progress.beforeAreaFound();
             ++counters.areasFound;
         }
@@ -152,25 +130,28 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
 {
     TextFile::Reader input = files.reader(pass.input);
     TextFile::Writer output = files.writer(pass.output);
+    MarkerScanner markers(type);
     progress.beforeLine();
     // With a marker length and a dot column that cannot fail, the lines
     // between two checks go in bulk.
     const bool copyInBulk = type.markerLength >= 0 && type.dotColumn >= 2;
     for (;;) {
         if (copyInBulk)
-            copyRecordsInBulk(type, counters, input, output, progress);
+            copyRecordsInBulk(type, counters, input, output, markers, progress);
         if (input.atEnd())
             break;
         const std::string_view line = readCountedLine(counters, input, progress);
-        // The marker scan comes first; a line that is also a file record is
-        // written as one, without an area block.
-        const bool areaHeader = type.markerLength != 0 && lineReadHoldsMarker(input, line, type);
-        if (isFileRecord(line, type)) {
+        switch (classify(line, type, markers, input.bufferAhead())) {
+        case LineKind::fileRecord:
             output.writeLine(line);
-        } else if (areaHeader) {
+            break;
+        case LineKind::areaHeader:
             writeAreaBlock(output, line);
             progress.beforeAreaDone();
             counters.areasDone += 1;
+            break;
+        case LineKind::dropped:
+            break;
         }
     }
     files.closeFile(pass.input);

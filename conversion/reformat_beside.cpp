@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/reformat_pass.h"
+#include "services/flow/error_code.h"
 #include "services/flow/thread_beside.h"
 
 namespace {
@@ -191,7 +192,7 @@ void ReformatBeside::stopThread()
     files_.setWorkBeside(nullptr);
 }
 
-void ReformatBeside::finish(ConversionCounters& counters, ProgressHook progress)
+void ReformatBeside::finish(ConversionCounters& counters, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
     // The passes one after the other open the intermediate file by its name
     // here, and meet what that open meets (the file gone, say).
@@ -200,7 +201,7 @@ void ReformatBeside::finish(ConversionCounters& counters, ProgressHook progress)
     stopThread();
     if (failure)
         std::rethrow_exception(failure);
-    closeReformatFiles(files_, run_->files, opened_.names);
+    closeReformatFiles(files_, run_->files, opened_.names, counters, beforePlacing);
 }
 
 // Tell counters and progress of the thread's lines as the pass would have:

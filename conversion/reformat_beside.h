@@ -7,6 +7,7 @@
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_type.h"
 #include "conversion/progress_hook.h"
+#include "conversion/reformat_pass.h"
 #include "services/files/text_file.h"
 
 // The reformatting pass on a thread of its own, beside the extraction: it
@@ -38,7 +39,7 @@ public:
 
     // Once the extraction is done: the reformatting as the caller sees it,
     // its progress replayed, the files closed and the intermediate deleted.
-    void finish(ConversionCounters& counters, ProgressHook progress);
+    void finish(ConversionCounters& counters, ProgressHook progress, const BeforePlacing& beforePlacing);
 
     // Whether the thread was started; if not, the usual pass is to run.
     bool running() const;

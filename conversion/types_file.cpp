@@ -8,7 +8,10 @@
 
 #include <toml++/toml.h>
 
+#include "services/files/dos_name.h"
+#include "services/flow/error_code.h"
 #include "services/text/cp437.h"
+#include "services/text/utf8.h"
 
 namespace {
 
@@ -53,34 +56,13 @@ std::string_view nameOf(const std::array<Named, count>& names, int value)
     return std::ranges::find(names, value, &Named::value)->name;
 }
 
-// The character of a UTF-8 sequence at `at`, which toml++ has checked.
-char32_t decodeUtf8(std::string_view text, std::size_t& at)
+// The character of the UTF-8 at `at`, which toml++ has checked; `at` moves
+// past it.
+char32_t characterAt(std::string_view text, std::size_t& at)
 {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80)
-        return lead;
-    const int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t character = lead & (0x3F >> following);
-    for (int index = 0; index < following && at < text.size(); ++index)
-        character = character << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    return character;
-}
-
-std::string encodeUtf8(char32_t c)
-{
-    std::string bytes;
-    auto put = [&bytes](char32_t value) { bytes.push_back(static_cast<char>(value)); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | c >> 6);
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xE0 | c >> 12);
-        put(0x80 | (c >> 6 & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
-    return bytes;
+    const Utf8Character character = decodeUtf8(text.substr(at));
+    at += character.length == 0 ? 1 : character.length;
+    return character.code;
 }
 
 std::int32_t lineOf(const toml::node& node)
@@ -155,7 +137,7 @@ private:
         }
         Text bytes;
         for (std::size_t at = 0; at < value->size();) {
-            const char32_t character = decodeUtf8(*value, at);
+            const char32_t character = characterAt(*value, at);
             // A TAB stands between fields as a blank does.
             const std::optional<std::uint8_t> byte = character == '\t' ? '\t' : cp437ByteOf(character);
             if (!byte) {
@@ -399,14 +381,41 @@ TypesFile readTypesFile(TextFile& files, std::string_view name)
 {
     // Lines end at CR as in every file the program reads, and an LF is kept
     // in the line: joined by LF, the lines are the file's text again.
-    TextFile::Reader input = files.reader(files.openForReading(name));
+    const FileHandle file = files.openForReading(name);
+    TextFile::Reader input = files.reader(file);
     std::string text;
     while (!input.atEnd()) {
         text += input.readLine();
         text += '\n';
     }
-    files.closeAllFiles();
+    files.closeFile(file);
     return parseTypesFile(text);
+}
+
+bool typesFilePresent(std::string_view name)
+{
+    return !matchingFiles(resolveDosName(name)).empty();
+}
+
+void appendTypes(TypeTable& table, const std::vector<ListingType>& types, const EntryNamed& entryNamed)
+{
+    for (const ListingType& type : types) {
+        const std::int32_t number = ++table.typeCount;
+        if (table.entries.size() < static_cast<std::size_t>(number))
+            table.entries.emplace_back();
+        table.entry(number) = type;
+        entryNamed(number, type.name);
+    }
+}
+
+void loadTypesFile(TextFile& files, std::string_view name, TypeTable& table, const EntryNamed& entryNamed)
+{
+    if (!typesFilePresent(name))
+        return;
+    const TypesFile file = readTypesFile(files, name);
+    if (!file.faults.empty())
+        raiseFailure(ErrorCode::typeMismatch);
+    appendTypes(table, file.types, entryNamed);
 }
 
 std::string typesFileBeside(std::string_view configuration)

@@ -7,6 +7,7 @@
 
 #include "conversion/rich_layout.h"
 #include "conversion/listing_type.h"
+#include "conversion/type_table_loader.h"
 #include "services/files/text_file.h"
 
 // The types file: richer listing types in TOML, one [[type]] table each, in
@@ -59,6 +60,19 @@ TypesFile parseTypesFile(std::string_view text);
 // Read the types file of that name through the file service; a failure to
 // read it is raised.
 TypesFile readTypesFile(TextFile& files, std::string_view name);
+
+// Whether there is a file of that name to read: without one, only the
+// configuration's types are offered.
+bool typesFilePresent(std::string_view name);
+
+// Add the types to the table after those it holds, numbered on, telling each
+// number and name as it is added.
+void appendTypes(TypeTable& table, const std::vector<ListingType>& types, const EntryNamed& entryNamed);
+
+// The types of the types file of that name, when there is one, added to the
+// table as the type menu adds them; a file with a fault fails with
+// typeMismatch (zorlx check tells the fault).
+void loadTypesFile(TextFile& files, std::string_view name, TypeTable& table, const EntryNamed& entryNamed);
 
 // The types file's name beside the configuration file of that name.
 std::string typesFileBeside(std::string_view configuration);

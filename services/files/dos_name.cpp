@@ -62,7 +62,8 @@ std::string_view withoutDrive(std::string_view name)
     if (!hasDrive)
         return name;
     if (upperCaseByte(name[0]) != currentDrive)
-        raiseFailure(ErrorCode::deviceUnavailable);
+        raiseFailure(ErrorCode::deviceUnavailable, FailureReason::noDrive, std::string(name),
+                     std::string(1, upperCaseByte(name[0])));
     return name.substr(2);
 }
 
@@ -71,7 +72,7 @@ std::vector<std::string> workingDirectoryComponents()
     std::error_code error;
     std::string directory = std::filesystem::current_path(error).string();
     if (error)
-        raiseFailure(ErrorCode::deviceUnavailable);
+        raiseFailure(ErrorCode::deviceUnavailable, FailureReason::noWorkingFolder);
     std::vector<std::string> components;
     for (std::string_view component : splitPath(directory, isHostSeparator))
         components.emplace_back(component);
@@ -86,20 +87,24 @@ struct Components {
     bool hasWildcard = false;
 };
 
-// Check a component the name gives by the DOS rules and upper-case it.
-std::string checkedComponent(std::string_view component, bool& hasWildcard)
+// Check a component the name gives by the DOS rules, and upper-case it when
+// its letters are taken as capitals.
+std::string checkedComponent(std::string_view name, std::string_view component, NameSpelling spelling,
+                             bool& hasWildcard)
 {
-    bool forbidden = std::ranges::any_of(component, [](char c) {
+    const auto forbidden = std::ranges::find_if(component, [](char c) {
         return static_cast<unsigned char>(c) < 32 || forbiddenCharacters.find(c) != std::string_view::npos;
     });
-    bool misplacedDot = component.front() == '.' || std::ranges::count(component, '.') > 1;
-    if (forbidden || misplacedDot)
-        raiseFailure(ErrorCode::badFileName);
+    if (forbidden != component.end())
+        raiseFailure(ErrorCode::badFileName, FailureReason::forbiddenCharacter, std::string(name),
+                     std::string(1, *forbidden));
+    if (component.front() == '.' || std::ranges::count(component, '.') > 1)
+        raiseFailure(ErrorCode::badFileName, FailureReason::misplacedDot, std::string(name));
     hasWildcard = hasWildcard || component.find_first_of(wildcardCharacters) != std::string_view::npos;
-    return upperCase(component);
+    return spelling == NameSpelling::capitals ? upperCase(component) : std::string(component);
 }
 
-void climb(Components& parts)
+void climb(Components& parts, std::string_view name)
 {
     if (!parts.given.empty()) {
         parts.given.pop_back();
@@ -107,18 +112,18 @@ void climb(Components& parts)
         parts.inherited.pop_back();
         ++parts.climbed;
     } else {
-        raiseFailure(ErrorCode::badFileName);
+        raiseFailure(ErrorCode::badFileName, FailureReason::aboveRoot, std::string(name));
     }
 }
 
-void addComponent(Components& parts, std::string_view component)
+void addComponent(Components& parts, std::string_view name, std::string_view component, NameSpelling spelling)
 {
     if (component == ".")
         return;
     if (component == "..")
-        climb(parts);
+        climb(parts, name);
     else
-        parts.given.push_back(checkedComponent(component, parts.hasWildcard));
+        parts.given.push_back(checkedComponent(name, component, spelling, parts.hasWildcard));
 }
 
 std::size_t resolvedLength(const Components& parts)
@@ -140,23 +145,45 @@ void forEachEntry(const std::string& directory, Visit visit)
         visit(std::string_view(entry->d_name));
 }
 
+// The entries of the directory equal to the component ignoring ASCII case,
+// in byte order.
+std::vector<std::string> entriesIgnoringCase(const std::string& directory, const std::string& component)
+{
+    std::vector<std::string> found;
+    forEachEntry(directory, [&](std::string_view entry) {
+        if (equalIgnoringAsciiCase(entry, component))
+            found.emplace_back(entry);
+    });
+    std::ranges::sort(found);
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
 // The host's entry for a component: the component itself when it exists, else
-// the first entry in byte order equal to it ignoring ASCII case, else the
-// component (a file still to be created, or a name the host will refuse).
-std::string entryOnHost(const std::string& directory, const std::string& component)
+// an entry equal to it ignoring ASCII case, else the component in capitals (a
+// file still to be created, or a name the host will refuse). Of several such
+// entries the capitals take the first in byte order; a name given as it is
+// spelt has no first, and is refused.
+std::string entryOnHost(std::string_view name, const std::string& directory, const std::string& component,
+                        NameSpelling spelling)
 {
     struct stat status {};
     if (::lstat((directory + component).c_str(), &status) == 0 || errno != ENOENT)
         return component;
-    std::string found;
-    forEachEntry(directory, [&](std::string_view entry) {
-        if (equalIgnoringAsciiCase(entry, component) && (found.empty() || entry < found))
-            found = entry;
-    });
-    return found.empty() ? component : found;
+    const std::vector<std::string> found = entriesIgnoringCase(directory, component);
+    if (found.size() > 1 && spelling == NameSpelling::asGiven)
+        raiseFailure(ErrorCode::fileNotFound, FailureReason::caseAmbiguous, std::string(name), joined(found));
+    return found.empty() ? upperCase(component) : found.front();
 }
 
-DosName locate(const Components& parts, bool absolute)
+DosName locate(std::string_view given, const Components& parts, bool absolute, NameSpelling spelling)
 {
     DosName name;
     name.hasWildcard = parts.hasWildcard;
@@ -167,12 +194,12 @@ DosName locate(const Components& parts, bool absolute)
     for (std::size_t level = 0; level < parts.climbed; ++level)
         name.hostDirectory += "../";
     for (std::size_t index = 0; index + 1 < parts.given.size(); ++index) {
-        std::string directory = entryOnHost(name.hostDirectory, parts.given[index]);
+        std::string directory = entryOnHost(given, name.hostDirectory, parts.given[index], spelling);
         name.resolvedDirectory += '\\' + directory;
         name.hostDirectory += directory + '/';
     }
     if (!parts.given.empty())
-        name.entry = entryOnHost(name.hostDirectory, parts.given.back());
+        name.entry = entryOnHost(given, name.hostDirectory, parts.given.back(), spelling);
     return name;
 }
 
@@ -210,7 +237,7 @@ bool matchesPatternPart(std::string_view part, std::string_view pattern)
 
 } // namespace
 
-DosName resolveDosName(std::string_view name)
+DosName resolveDosName(std::string_view name, NameSpelling spelling)
 {
     std::string_view path = withoutDrive(name);
     bool absolute = !path.empty() && isDosSeparator(path.front());
@@ -218,10 +245,10 @@ DosName resolveDosName(std::string_view name)
     if (!absolute)
         parts.inherited = workingDirectoryComponents();
     for (std::string_view component : splitPath(path, isDosSeparator))
-        addComponent(parts, component);
+        addComponent(parts, name, component, spelling);
     if (resolvedLength(parts) > longestResolvedName)
-        raiseFailure(ErrorCode::badFileName);
-    return locate(parts, absolute);
+        raiseFailure(ErrorCode::badFileName, FailureReason::pathTooLong, std::string(name));
+    return locate(name, parts, absolute, spelling);
 }
 
 bool matchesDosPattern(std::string_view entry, std::string_view pattern)

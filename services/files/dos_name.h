@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,22 @@ struct DosName {
     std::string hostPath() const { return hostDirectory + entry; }
 };
 
+// How the letters of a name are taken. The path prompt gives capitals, which
+// are looked up ignoring case as the DOS rules say; a name given on the
+// command line is taken as it is spelt, so that of two files differing only
+// in case the one named is used. Either way a name that exists in no case is
+// created in capitals.
+enum class NameSpelling : std::uint8_t {
+    capitals, // upper-cased; of several matches ignoring case the first in byte order
+    asGiven,  // its own spelling first; several matches ignoring case only are refused
+};
+
 // Resolve a name. Fails with badFileName for a forbidden character, a misplaced
-// dot, ".." above the root or a name over 129 bytes, and with deviceUnavailable
-// for a drive other than C: or a working directory that cannot be obtained.
-DosName resolveDosName(std::string_view name);
+// dot, ".." above the root or a name over 129 bytes, with deviceUnavailable for
+// a drive other than C: or a working directory that cannot be obtained, and,
+// for a name as given, with fileNotFound when it matches several entries only
+// ignoring case.
+DosName resolveDosName(std::string_view name, NameSpelling spelling = NameSpelling::capitals);
 
 // Whether a host entry matches a pattern of "*" and "?" the way DOS matches
 // them: separately before and after the last dot, "*" taking the rest of its

@@ -12,6 +12,8 @@ namespace {
 
 constexpr mode_t newFileMode = 0666; // narrowed by the umask
 constexpr mode_t permissionBits = 07777;
+// An open for writing never follows a link at the name and never waits.
+constexpr int writingFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // How many names a replacing file tries before it gives up on the directory.
 constexpr int replacingNameAttempts = 100;
 
@@ -76,21 +78,52 @@ Descriptor openExistingOnHost(const std::string& hostPath)
     return Descriptor(number);
 }
 
-Descriptor openOrCreateOnHost(const std::string& hostPath)
+std::optional<Descriptor> openExistingForWriting(const std::string& hostPath)
 {
-    constexpr int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int number = ::open(hostPath.c_str(), flags);
+    int number = ::open(hostPath.c_str(), writingFlags);
     if (number >= 0)
         return Descriptor(number);
-    if (errno == ELOOP || errno == ENXIO) // a symbolic link; a FIFO or socket without reader
-        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
+    if (errno == ELOOP) // a symbolic link
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied, hostPath, FailureReason::linkNotWritten);
+    if (errno == ENXIO) // a FIFO or socket without reader
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied, hostPath, FailureReason::notRegularFile);
     Refusal refusal = refusalOf(errno, hostPath);
     if (refusal != Refusal::missingFile)
-        raiseRefusal(FileRequest::openForWriting, refusal);
-    number = ::open(hostPath.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
+        raiseRefusal(FileRequest::openForWriting, refusal, hostPath);
+    return std::nullopt;
+}
+
+Descriptor openOrCreateOnHost(const std::string& hostPath)
+{
+    if (std::optional<Descriptor> existing = openExistingForWriting(hostPath))
+        return std::move(*existing);
+    int number = ::open(hostPath.c_str(), writingFlags | O_CREAT | O_EXCL, newFileMode);
     if (number < 0)
         raiseRefusal(FileRequest::create, errno, hostPath);
     return Descriptor(number);
+}
+
+void refuseCreation(const DosName& name)
+{
+    const std::string directory = name.hostDirectory.empty() ? "." : name.hostDirectory;
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        raiseRefusal(FileRequest::create, errno, name.hostPath());
+}
+
+Text leadingBytesOf(const Descriptor& file, std::size_t most)
+{
+    Text bytes(most, '\0');
+    std::size_t got = 0;
+    while (got < most) {
+        const ssize_t read = ::pread(file.number(), bytes.data() + got, most - got, static_cast<off_t>(got));
+        if (read == 0)
+            break;
+        if (read < 0 && errno != EINTR)
+            raiseRefusal(FileRequest::read, errno);
+        got += read > 0 ? static_cast<std::size_t>(read) : 0;
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 struct stat statusOf(const Descriptor& file, FileRequest request)
@@ -103,26 +136,28 @@ struct stat statusOf(const Descriptor& file, FileRequest request)
     return status;
 }
 
-void refuseAnythingButAPlainFile(const struct stat& status)
+void refuseAnythingButAPlainFile(const struct stat& status, const std::string& hostPath)
 {
     bool plainFile = S_ISREG(status.st_mode) && status.st_nlink == 1;
     if (!plainFile && !isNullDevice(status))
-        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied);
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied, hostPath,
+                     S_ISREG(status.st_mode) ? FailureReason::linkNotWritten : FailureReason::notRegularFile);
 }
 
-void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request)
+void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request,
+          const std::string& hostPath)
 {
     if (!S_ISREG(status.st_mode))
         return;
     bool exclusive = kind == LockKind::exclusive;
     if (::flock(file.number(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-        raiseRefusal(request, errno);
+        raiseRefusal(request, errno, hostPath);
     struct flock wholeFile {};
     wholeFile.l_type = exclusive ? F_WRLCK : F_RDLCK;
     wholeFile.l_whence = SEEK_SET;
     if (::fcntl(file.number(), F_OFD_SETLK, &wholeFile) != 0)
         if (int error = lockError(errno))
-            raiseRefusal(request, error);
+            raiseRefusal(request, error, hostPath);
 }
 
 bool heldElsewhere(const Descriptor& file)
@@ -148,11 +183,15 @@ void refuseUnreplaceable(const std::string& hostPath, FileRequest request)
     struct stat status {};
     if (::lstat(hostPath.c_str(), &status) != 0 || S_ISLNK(status.st_mode))
         return;
-    if (!S_ISREG(status.st_mode) || ::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0)
-        raiseRefusal(request, Refusal::accessDenied);
+    if (S_ISDIR(status.st_mode))
+        raiseRefusal(request, Refusal::accessDenied, hostPath, FailureReason::isAFolder);
+    if (!S_ISREG(status.st_mode))
+        raiseRefusal(request, Refusal::accessDenied, hostPath, FailureReason::notRegularFile);
+    if (::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0)
+        raiseRefusal(request, Refusal::accessDenied, hostPath);
     std::optional<Descriptor> old = openToLookAtLocks(hostPath);
     if (old && heldElsewhere(*old))
-        raiseRefusal(request, Refusal::sharingConflict);
+        raiseRefusal(request, Refusal::sharingConflict, hostPath);
 }
 
 Replacement::~Replacement()
@@ -181,14 +220,14 @@ std::pair<Descriptor, Replacement> createReplacement(const DosName& name)
         if (number < 0 && errno == EEXIST)
             continue;
         if (number < 0)
-            raiseRefusal(FileRequest::create, errno, newPath);
+            raiseRefusal(FileRequest::create, errno, name.hostPath());
         Descriptor descriptor(number);
         Replacement replacement(std::move(newPath), name.hostPath());
         if (oldFile && ::fchmod(number, old.st_mode & permissionBits) != 0)
-            raiseRefusal(FileRequest::create, errno);
+            raiseRefusal(FileRequest::create, errno, name.hostPath());
         return {std::move(descriptor), std::move(replacement)};
     }
-    raiseRefusal(FileRequest::create, Refusal::other);
+    raiseRefusal(FileRequest::create, Refusal::other, name.hostPath(), FailureReason::noHiddenName);
 }
 
 ScratchHold::~ScratchHold()

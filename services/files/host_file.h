@@ -10,6 +10,7 @@
 
 #include "services/files/dos_name.h"
 #include "services/files/host_refusal.h"
+#include "services/text/text.h"
 
 // The host's side of the text files: opening, locking, replacing by rename
 // and holding scratch files on the Linux file system. Every refusal raises the
@@ -57,13 +58,25 @@ Descriptor openExistingOnHost(const std::string& hostPath);
 // wait for the reader of a FIFO, which refuses it instead.
 Descriptor openOrCreateOnHost(const std::string& hostPath);
 
+// The same open of an existing file, which cuts nothing; nothing when the
+// file is missing.
+std::optional<Descriptor> openExistingForWriting(const std::string& hostPath);
+
+// Raise what the directory of the name would raise for a new file in it,
+// creating none.
+void refuseCreation(const DosName& name);
+
+// Up to most bytes from the start of the open file, leaving its place as it
+// is.
+Text leadingBytesOf(const Descriptor& file, std::size_t most);
+
 // The status of an open host file; a directory is refused as the request's
 // refusal of a directory.
 struct stat statusOf(const Descriptor& file, FileRequest request);
 
 // Only a plain file under its one name is written (or a null device): a
 // second name would let the write change a file that is not the one named.
-void refuseAnythingButAPlainFile(const struct stat& status);
+void refuseAnythingButAPlainFile(const struct stat& status, const std::string& hostPath);
 
 enum class LockKind : std::uint8_t { shared, exclusive };
 
@@ -72,7 +85,8 @@ enum class LockKind : std::uint8_t { shared, exclusive };
 // that another program holding the file shows as a sharing conflict. Only
 // files are shared this way: a device such as /dev/null serves every program
 // at once.
-void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request);
+void lock(const Descriptor& file, const struct stat& status, LockKind kind, FileRequest request,
+          const std::string& hostPath);
 
 // Whether another program holds a lock of either kind on the open file. The
 // flock taken to find out stays with the descriptor.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -34,6 +35,16 @@ constexpr ErrorNumberRefusal errorNumberRefusals[] = {
     {ENFILE, Refusal::noFreeHandle},
     {ENAMETOOLONG, Refusal::nameTooLong},
 };
+
+// The reason a message gives for each refusal, in the order of Refusal.
+constexpr FailureReason refusalReasons[] = {
+    FailureReason::noSuchFile,       FailureReason::noSuchFolder,       FailureReason::notAFolder,
+    FailureReason::isAFolder,        FailureReason::permissionDenied,   FailureReason::heldElsewhere,
+    FailureReason::readOnlyFileSystem, FailureReason::noSpace,          FailureReason::ioError,
+    FailureReason::noMedium,         FailureReason::unknownMedium,      FailureReason::noDevice,
+    FailureReason::tooManyOpenFiles, FailureReason::nameTooLong,        FailureReason::hostError,
+};
+static_assert(std::size(refusalReasons) == static_cast<std::size_t>(Refusal::other) + 1);
 
 constexpr std::size_t requestCount = 6;
 
@@ -89,6 +100,29 @@ bool directoryPartExists(std::string_view hostPath)
     return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The path as a message shows it: relative to the working directory without
+// the leading "./".
+std::string shownPath(std::string_view hostPath)
+{
+    return std::string(hostPath.starts_with("./") ? hostPath.substr(2) : hostPath);
+}
+
+// Whether something other than a plain file or a directory is at the path: a
+// device, a FIFO or a socket, which the host refuses as having no device.
+bool specialFileAt(std::string_view hostPath)
+{
+    struct stat status {};
+    return !hostPath.empty() && ::lstat(std::string(hostPath).c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
+}
+
+FailureReason reasonOf(FileRequest request, Refusal refusal)
+{
+    if (request == FileRequest::create && refusal == Refusal::accessDenied)
+        return FailureReason::folderNotWritable;
+    return refusalReasons[static_cast<std::size_t>(refusal)];
+}
+
 } // namespace
 
 Refusal refusalOf(int errorNumber, std::string_view hostPath)
@@ -109,10 +143,21 @@ ErrorCode failureCodeOf(FileRequest request, Refusal refusal)
 
 void raiseRefusal(FileRequest request, int errorNumber, std::string_view hostPath)
 {
-    raiseRefusal(request, refusalOf(errorNumber, hostPath));
+    const Refusal refusal = refusalOf(errorNumber, hostPath);
+    FailureReason reason = reasonOf(request, refusal);
+    if (refusal == Refusal::noDevice && specialFileAt(hostPath))
+        reason = FailureReason::notRegularFile;
+    const std::string detail = reason == FailureReason::hostError ? std::strerror(errorNumber) : "";
+    raiseFailure(failureCodeOf(request, refusal), reason, shownPath(hostPath), detail);
 }
 
-void raiseRefusal(FileRequest request, Refusal refusal)
+void raiseRefusal(FileRequest request, Refusal refusal, std::string_view hostPath)
 {
-    raiseFailure(failureCodeOf(request, refusal));
+    const FailureReason reason = reasonOf(request, refusal);
+    raiseRefusal(request, refusal, hostPath, reason == FailureReason::hostError ? FailureReason::unstated : reason);
+}
+
+void raiseRefusal(FileRequest request, Refusal refusal, std::string_view hostPath, FailureReason reason)
+{
+    raiseFailure(failureCodeOf(request, refusal), reason, shownPath(hostPath));
 }

@@ -42,8 +42,12 @@ Refusal refusalOf(int errorNumber, std::string_view hostPath);
 // The failure code the program reports for a refusal of the request.
 ErrorCode failureCodeOf(FileRequest request, Refusal refusal);
 
-// Raise the failure code of the host's refusal of the request.
+// Raise the failure code of the host's refusal of the request about the file
+// at the path, with the reason a message gives for it.
 [[noreturn]] void raiseRefusal(FileRequest request, int errorNumber, std::string_view hostPath = {});
 
 // Raise the failure code of a refusal found without the host's word.
-[[noreturn]] void raiseRefusal(FileRequest request, Refusal refusal);
+[[noreturn]] void raiseRefusal(FileRequest request, Refusal refusal, std::string_view hostPath = {});
+
+// The same, for a reason more precise than the refusal's own.
+[[noreturn]] void raiseRefusal(FileRequest request, Refusal refusal, std::string_view hostPath, FailureReason reason);

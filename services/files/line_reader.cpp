@@ -7,7 +7,6 @@
 #include "services/files/host_refusal.h"
 #include "services/files/line_format_index.h"
 #include "services/flow/error_code.h"
-#include "services/text/text_rules.h"
 
 namespace {
 
@@ -19,6 +18,7 @@ LineReader::LineReader(int descriptor, std::size_t bufferSize)
     : descriptor_(descriptor), bufferSize_(bufferSize), buffer_(makeFileBuffer(bufferSize)),
       index_(bufferSize)
 {
+    index_.mark(buffer_.get(), 0); // the empty buffer, where every search stops at once
 }
 
 bool LineReader::byteAheadRefilling()
@@ -29,7 +29,7 @@ bool LineReader::byteAheadRefilling()
         count_ = receive();
         position_ = 0;
         index_.mark(buffer_.get(), count_);
-        partSearchedFrom_ = nullptr;
+        ++fills_;
     }
     endLatch_ = count_ == 0 || nextByte() == endOfFileMark;
     return !endLatch_;
@@ -49,50 +49,6 @@ std::size_t LineReader::receive()
         if (received > 0 || !followed_ || !followed_->waitBeyond(received_))
             return static_cast<std::size_t>(received);
     }
-}
-
-// Search the buffer from the line's start on, for this line and the ones
-// after it; a line collected outside the buffer is searched on its own.
-bool LineReader::lineHoldsSearching(std::string_view line, std::string_view part)
-{
-    const std::less<const char*> before;
-    const bool inBuffer =
-        !before(line.data(), buffer_.get()) && !before(buffer_.get() + count_, line.data() + line.size());
-    if (!inBuffer || part.empty())
-        return holdsText(line, part);
-    searchFrom(line.data(), part);
-    return lineHolds(line, part);
-}
-
-// The first place of part from `from` on, kept for the lines after it.
-void LineReader::searchFrom(const char* from, std::string_view part)
-{
-    const char* const bufferEnd = buffer_.get() + count_;
-    const std::size_t found = findText({from, static_cast<std::size_t>(bufferEnd - from)}, part);
-    searchedPart_ = part;
-    partSearchedFrom_ = from;
-    partFound_ = found == std::string_view::npos ? bufferEnd : from + found;
-}
-
-std::size_t LineReader::passLinesWithout(std::string_view part, std::size_t most)
-{
-    if (endLatch_)
-        return 0;
-    const std::less<const char*> before;
-    std::size_t passed = 0;
-    for (; passed < most && position_ < count_; ++passed) {
-        const std::size_t stop = endOfLineInPlace();
-        if (stop == notInPlace)
-            break;
-        // Once searched, the place found holds for every line up to it.
-        const char* const line = &buffer_[position_];
-        if ((passed == 0 || before(partFound_, line)) && !searchCovers(line, part))
-            searchFrom(line, part);
-        if (partFoundEndsBy(&buffer_[stop], part))
-            break;
-        position_ = placeAfterLine(stop);
-    }
-    return passed;
 }
 
 void LineReader::appendToLine(const char* bytes, std::size_t count)
@@ -125,7 +81,9 @@ std::string_view LineReader::readLineAcross()
 {
     if (!byteAhead())
         raiseFailure(ErrorCode::inputPastEnd);
-    return collectLine();
+    const std::string_view line = collectLine();
+    lineStart_ = notInPlace;
+    return line;
 }
 
 // The line byte by byte rule, across buffer refills, into the line's own

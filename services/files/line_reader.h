@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -44,9 +43,11 @@ public:
     std::string_view readLine()
     {
         if (byteAhead()) {
-            if (const std::size_t stop = endOfLineInPlace(); stop != notInPlace) {
-                const std::string_view line(&buffer_[position_], stop - position_);
-                position_ = placeAfterLine(stop);
+            const char* const bytes = buffer_.get();
+            if (const std::size_t stop = endOfLineInPlace(bytes, count_, position_); stop != notInPlace) {
+                const std::string_view line(bytes + position_, stop - position_);
+                lineStart_ = position_;
+                position_ = placeAfterLine(bytes, stop);
                 return line;
             }
         }
@@ -56,45 +57,58 @@ public:
     // Whether no byte is left. Consumes nothing.
     bool atEnd() { return !byteAhead(); }
 
-    // Whether line, the last line read, holds part. A line handed out where
-    // it lies is answered from one search of the buffer ahead of it, which
-    // the lines after it share up to the place found, as long as part is the
-    // same text in the same place (the type's marker, say).
-    bool lineHolds(std::string_view line, std::string_view part)
+    // The buffer from the start of the line readLine last gave to the end of the
+    // bytes the last fill brought, and the number of that fill (1 for the
+    // first), which tells one fill's bytes from the next's in the same room:
+    // a search of the bytes answers for the lines after that one up to the
+    // next fill. The bytes hold the line and at least its CR behind it; they
+    // are empty, and the fill 0, for a line collected outside the buffer.
+    struct BufferAhead {
+        std::string_view bytes;
+        std::uint64_t fill = 0;
+    };
+    BufferAhead bufferAhead() const
     {
-        if (!searchCovers(line.data(), part))
-            return lineHoldsSearching(line, part);
-        // The first place of part from the line's start on lies in the line
-        // when any place does.
-        return partFoundEndsBy(line.data() + line.size(), part);
+        if (lineStart_ == notInPlace)
+            return {};
+        return {std::string_view(buffer_.get() + lineStart_, count_ - lineStart_), fills_};
     }
 
     // Read up to `most` of the lines ahead, each as readLine would, handing
-    // each to visit(line, ending), ending being the CR or CR LF that ends it
-    // (so that the line's bytes and its ending follow one another), and say
-    // how many were read. A line that visit returns false for stays unread.
-    // Stops, too, before a line that readLine would not hand out where it
-    // lies and at the buffer's end: the caller reads that line with readLine.
+    // each to visit(line, ending, ahead), ending being the CR or CR LF that
+    // ends it (so that the line's bytes and its ending follow one another)
+    // and ahead the buffer from the line on, as bufferAhead gives it; say how
+    // many were read. A line that visit returns false for stays unread. Stops,
+    // too, before a line that readLine would not hand out where it lies and at
+    // the buffer's end: the caller reads that line with readLine. The lines of
+    // a call that visit raises a failure in stay unread.
     template <typename Visit>
     std::size_t readLinesInPlace(std::size_t most, Visit visit)
     {
+        if (endLatch_)
+            return 0;
+        // Held here, since visit may write to memory: nothing it does can
+        // change the buffer.
+        const char* const bytes = buffer_.get();
+        const std::size_t count = count_;
+        const std::uint64_t fill = fills_;
+        std::size_t position = position_;
         std::size_t read = 0;
-        for (; read < most && !endLatch_ && position_ < count_; ++read) {
-            const std::size_t stop = endOfLineInPlace();
+        // No line lies in place from the buffer's end on: the index marks the
+        // place after the last byte.
+        for (; read < most; ++read) {
+            const std::size_t stop = endOfLineInPlace(bytes, count, position);
             if (stop == notInPlace)
                 break;
-            const std::size_t next = placeAfterLine(stop);
-            if (!visit(std::string_view(&buffer_[position_], stop - position_),
-                       std::string_view(&buffer_[stop], next - stop)))
+            const std::size_t next = placeAfterLine(bytes, stop);
+            if (!visit(std::string_view(bytes + position, stop - position), std::string_view(bytes + stop, next - stop),
+                       BufferAhead{std::string_view(bytes + position, count - position), fill}))
                 break;
-            position_ = next;
+            position = next;
         }
+        position_ = position;
         return read;
     }
-
-    // Read up to `most` of the lines ahead that do not hold part (not
-    // empty), stopping as readLinesInPlace does, and say how many were read.
-    std::size_t passLinesWithout(std::string_view part, std::size_t most);
 
 private:
     static constexpr char endOfFileMark = 26;
@@ -117,32 +131,22 @@ private:
     // in the buffer, is not too long and its CR's next byte is there too;
     // otherwise notInPlace.
     static constexpr std::size_t notInPlace = static_cast<std::size_t>(-1);
-    std::size_t endOfLineInPlace() const
+    // The bytes and their count are those of the buffer, given by a caller
+    // that holds them.
+    std::size_t endOfLineInPlace(const char* bytes, std::size_t count, std::size_t from) const
     {
-        const std::size_t stop = index_.nextFrom(position_);
-        const bool inPlace = stop + 1 < count_ && buffer_[stop] == carriageReturn && stop - position_ <= maxTextLength;
+        const std::size_t stop = index_.nextFrom(from);
+        const bool inPlace = stop + 1 < count && bytes[stop] == carriageReturn && stop - from <= maxTextLength;
         return inPlace ? stop : notInPlace;
     }
     // The place after such a line's CR and the LF that may follow it.
-    std::size_t placeAfterLine(std::size_t stop) const { return stop + (buffer_[stop + 1] == lineFeed ? 2 : 1); }
+    static std::size_t placeAfterLine(const char* bytes, std::size_t stop)
+    {
+        return stop + (bytes[stop + 1] == lineFeed ? 2 : 1);
+    }
 
-    // Whether the last search of the buffer answers for part from `from` on.
-    bool searchCovers(const char* from, std::string_view part) const
-    {
-        const std::less<const char*> before;
-        return partSearchedFrom_ != nullptr && part.data() == searchedPart_.data() &&
-               part.size() == searchedPart_.size() && !before(from, partSearchedFrom_) && !before(partFound_, from);
-    }
-    void searchFrom(const char* from, std::string_view part);
-    // Whether the place the last search found lies wholly before end.
-    bool partFoundEndsBy(const char* end, std::string_view part) const
-    {
-        const std::less<const char*> before;
-        return partFound_ != buffer_.get() + count_ && !before(end, partFound_ + part.size());
-    }
     char nextByte() const { return buffer_[position_]; }
     std::string_view readLineAcross();
-    bool lineHoldsSearching(std::string_view line, std::string_view part);
     std::string_view collectLine();
     void appendToLine(const char* bytes, std::size_t count);
     void takeOrdinaryByte();
@@ -158,9 +162,8 @@ private:
     std::uint64_t received_ = 0;
     std::shared_ptr<WrittenExtent> followed_;
     Text line_;
-    // The first place at or after partSearchedFrom_ where searchedPart_
-    // starts in the buffer, or the buffer's end; none searched while null.
-    std::string_view searchedPart_;
-    const char* partSearchedFrom_ = nullptr;
-    const char* partFound_ = nullptr;
+    // Where the line last handed out starts in the buffer; notInPlace for a
+    // line collected outside it.
+    std::size_t lineStart_ = notInPlace;
+    std::uint64_t fills_ = 0;
 };

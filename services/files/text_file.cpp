@@ -34,11 +34,11 @@ struct OpenFile {
 
 namespace {
 
-DosName resolveForOpening(std::string_view name)
+DosName resolveForOpening(std::string_view name, NameSpelling spelling)
 {
-    DosName resolved = resolveDosName(name);
+    DosName resolved = resolveDosName(name, spelling);
     if (resolved.hasWildcard)
-        raiseFailure(ErrorCode::badFileName);
+        raiseFailure(ErrorCode::badFileName, FailureReason::wildcard, std::string(name));
     return resolved;
 }
 
@@ -100,15 +100,15 @@ std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
 {
     Descriptor descriptor = openOrCreateOnHost(name.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForWriting);
-    refuseAnythingButAPlainFile(status);
-    lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting);
+    refuseAnythingButAPlainFile(status, name.hostPath());
+    lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting, name.hostPath());
     // Another run may have removed the name between the open and the lock;
     // then the file locked is no longer the file named.
     if (S_ISREG(status.st_mode) && entryIdentityOf(name.hostPath()) != identityOf(status))
-        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict);
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, name.hostPath());
     // The old content goes only once the lock shows that no one else has the file.
     if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(descriptor.number(), 0) != 0)
-        raiseRefusal(FileRequest::openForWriting, errno);
+        raiseRefusal(FileRequest::openForWriting, errno, name.hostPath());
     LineWriter writer(descriptor.number(), fileBufferSize);
     return openFileRecord(name, status, std::move(descriptor), std::move(writer));
 }
@@ -116,6 +116,9 @@ std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
 } // namespace
 
 struct TextFile::Table {
+    explicit Table(NameSpelling spelling) : spelling(spelling) {}
+
+    NameSpelling spelling;
     std::vector<std::unique_ptr<OpenFile>> files;
     std::vector<std::unique_ptr<ScratchHold>> scratchFiles;
     std::function<void()> stopWorkBeside;
@@ -157,7 +160,7 @@ struct TextFile::Table {
     // The name a file is to be written under: one that no open file has.
     DosName nameToWrite(std::string_view name) const
     {
-        DosName dosName = resolveForOpening(name);
+        DosName dosName = resolveForOpening(name, spelling);
         if (holds(dosName))
             raiseFailure(ErrorCode::fileAlreadyOpen);
         return dosName;
@@ -173,7 +176,7 @@ struct TextFile::Table {
     }
 };
 
-TextFile::TextFile() : table_(std::make_unique<Table>()) {}
+TextFile::TextFile(NameSpelling spelling) : table_(std::make_unique<Table>(spelling)) {}
 
 TextFile::~TextFile()
 {
@@ -183,16 +186,17 @@ TextFile::~TextFile()
 FileHandle TextFile::openForReading(std::string_view name)
 {
     const std::lock_guard held(table_->mutex);
-    DosName dosName = resolveForOpening(name);
+    DosName dosName = resolveForOpening(name, table_->spelling);
     Descriptor descriptor = openExistingOnHost(dosName.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForReading);
     // Only a file is read: a device or a pipe may never end (a stream of 0
     // bytes never even ends a line), so it is refused as access is.
     if (!S_ISREG(status.st_mode))
-        raiseRefusal(FileRequest::openForReading, Refusal::accessDenied);
+        raiseRefusal(FileRequest::openForReading, Refusal::accessDenied, dosName.hostPath(),
+                     FailureReason::notRegularFile);
     // A scratch file read back is locked already, by this program.
     if (table_->scratchAt(dosName.hostPath()) == table_->scratchFiles.end())
-        lock(descriptor, status, LockKind::shared, FileRequest::openForReading);
+        lock(descriptor, status, LockKind::shared, FileRequest::openForReading, dosName.hostPath());
     LineReader reader(descriptor.number(), fileBufferSize);
     return table_->add(openFileRecord(dosName, status, std::move(descriptor), std::move(reader)));
 }
@@ -211,7 +215,7 @@ FileHandle TextFile::openScratchFile(std::string_view name)
     std::unique_ptr<OpenFile> file = openLockedForWriting(dosName);
     int lockKeeper = ::fcntl(file->descriptor.number(), F_DUPFD_CLOEXEC, 0);
     if (lockKeeper < 0)
-        raiseRefusal(FileRequest::openForWriting, errno);
+        raiseRefusal(FileRequest::openForWriting, errno, dosName.hostPath());
     table_->scratchFiles.push_back(
         std::make_unique<ScratchHold>(dosName.hostPath(), file->identity, Descriptor(lockKeeper)));
     file->kept = false;
@@ -228,6 +232,29 @@ FileHandle TextFile::openForReplacing(std::string_view name)
     LineWriter writer(descriptor.number(), fileBufferSize);
     return table_->add(
         openFileRecord(dosName, status, std::move(descriptor), std::move(writer), std::move(replacement)));
+}
+
+void TextFile::checkWritable(std::string_view name)
+{
+    const std::lock_guard held(table_->mutex);
+    const DosName dosName = table_->nameToWrite(name);
+    const std::optional<Descriptor> existing = openExistingForWriting(dosName.hostPath());
+    if (!existing) {
+        refuseCreation(dosName);
+        return;
+    }
+    const struct stat status = statusOf(*existing, FileRequest::openForWriting);
+    refuseAnythingButAPlainFile(status, dosName.hostPath());
+    if (S_ISREG(status.st_mode) && heldElsewhere(*existing))
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, dosName.hostPath());
+}
+
+void TextFile::checkReplaceable(std::string_view name)
+{
+    const std::lock_guard held(table_->mutex);
+    const DosName dosName = table_->nameToWrite(name);
+    refuseUnreplaceable(dosName.hostPath(), FileRequest::openForWriting);
+    refuseCreation(dosName);
 }
 
 TextFile::Reader TextFile::reader(FileHandle file)
@@ -249,6 +276,14 @@ void TextFile::dropRefusedFile(FileHandle file, int error)
         table_->take(file); // out of the table, closed as it goes
     }
     raiseRefusal(FileRequest::write, error);
+}
+
+Text TextFile::leadingBytes(FileHandle file, std::size_t most)
+{
+    const std::lock_guard held(table_->mutex);
+    OpenFile& open = table_->at(file);
+    linesOf<LineReader>(open);
+    return leadingBytesOf(open.descriptor, most);
 }
 
 void TextFile::closeFile(FileHandle file)
@@ -308,10 +343,10 @@ void TextFile::closeAllFiles()
 void TextFile::deleteFile(std::string_view name)
 {
     const std::lock_guard held(table_->mutex);
-    DosName target = resolveDosName(name);
+    DosName target = resolveDosName(name, table_->spelling);
     std::vector<std::string> matches = matchingFiles(target);
     if (matches.empty())
-        raiseFailure(ErrorCode::fileNotFound);
+        raiseFailure(ErrorCode::fileNotFound, FailureReason::noSuchFile, std::string(name));
     for (std::string& entry : matches) {
         DosName match = target;
         match.entry = std::move(entry);
@@ -323,7 +358,7 @@ void TextFile::deleteFile(std::string_view name)
         std::optional<Descriptor> looked = scratch == table_->scratchFiles.end() ? openToLookAtLocks(hostPath)
                                                                                : std::nullopt;
         if (looked && heldElsewhere(*looked))
-            raiseRefusal(FileRequest::remove, Refusal::sharingConflict);
+            raiseRefusal(FileRequest::remove, Refusal::sharingConflict, hostPath);
         if (::unlink(hostPath.c_str()) != 0)
             raiseRefusal(FileRequest::remove, errno, hostPath);
         if (scratch != table_->scratchFiles.end())
@@ -334,5 +369,5 @@ void TextFile::deleteFile(std::string_view name)
 bool TextFile::reachesOpenFile(FileHandle file, std::string_view name)
 {
     const std::lock_guard held(table_->mutex);
-    return reaches(table_->at(file), resolveDosName(name));
+    return reaches(table_->at(file), resolveDosName(name, table_->spelling));
 }

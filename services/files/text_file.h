@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "services/files/dos_name.h"
 #include "services/files/line_reader.h"
 #include "services/files/line_writer.h"
 
@@ -21,7 +22,9 @@ struct FileHandle {
 // the program reports for it.
 class TextFile {
 public:
-    TextFile();
+    // Names are taken with the spelling given: capitals for the names the
+    // program's own prompt gives.
+    explicit TextFile(NameSpelling spelling = NameSpelling::capitals);
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -53,6 +56,15 @@ public:
     // Let a follower wait no more: what is there by now is all it reads.
     void endFollowing(FileHandle follower);
 
+    // Raise what openScratchFile would raise for the name for a reason the
+    // host can tell without a write: the name open here, a link, a special
+    // file, a file this user may not write or another program holds, a
+    // directory that refuses a new file. Creates and changes nothing.
+    void checkWritable(std::string_view name);
+
+    // The same for what openForReplacing would raise.
+    void checkReplaceable(std::string_view name);
+
     // Open a new, empty file that replaces the file of the name once closeFile
     // completes it; until then the old file stays as it was, and a file never
     // completed is removed. A link at the name is replaced as a name, never
@@ -60,6 +72,8 @@ public:
     // when another program holds the old file, and with pathFileAccessError
     // when the name holds a directory, a special file or a read-only file.
     FileHandle openForReplacing(std::string_view name);
+
+    using BufferAhead = LineReader::BufferAhead;
 
     // A file open for reading, looked up and checked once for a pass that
     // reads it line by line; valid until the file is closed.
@@ -72,24 +86,16 @@ public:
         // Whether the next readLine would find no byte. Consumes nothing.
         bool atEnd() { return lines_->atEnd(); }
 
-        // Whether line, the last line read, holds part: for a line after line
-        // the same as holdsText, with one search for many lines.
-        bool lineHolds(std::string_view line, std::string_view part) { return lines_->lineHolds(line, part); }
+        // The buffer from the line last read on; see LineReader::bufferAhead.
+        BufferAhead bufferAhead() const { return lines_->bufferAhead(); }
 
         // Read up to most lines in one go, handing each to
-        // visit(line, ending), and say how many were read; the line it stops
-        // before is read as usual. See LineReader::readLinesInPlace.
+        // visit(line, ending, ahead), and say how many were read; the line it
+        // stops before is read as usual. See LineReader::readLinesInPlace.
         template <typename Visit>
         std::size_t readLinesInPlace(std::size_t most, Visit visit)
         {
             return lines_->readLinesInPlace(most, visit);
-        }
-
-        // The same for lines that do not hold part (not empty), which are
-        // only counted.
-        std::size_t passLinesWithout(std::string_view part, std::size_t most)
-        {
-            return lines_->passLinesWithout(part, most);
         }
 
     private:
@@ -144,6 +150,11 @@ public:
     std::string_view readLine(FileHandle file) { return reader(file).readLine(); }
     bool atEnd(FileHandle file) { return reader(file).atEnd(); }
     void writeLine(FileHandle file, std::string_view text) { writer(file).writeLine(text); }
+
+    // Up to most bytes from the start of a file open for reading, as they
+    // lie on the disk (no line format applied), leaving the reading place
+    // where it is.
+    Text leadingBytes(FileHandle file, std::size_t most);
 
     // Write out what is waiting, close the file and remove it from the table.
     // A file opened for replacing takes the place of the old one now.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "services/flow/failure_reason.h"
 
 // The program's failure codes. The numbering is the one the error report's
 // message table is built on; any other value may still be raised and reported.
@@ -32,7 +35,13 @@ enum class ErrorCode : std::int16_t {
 // What raiseFailure throws. It is caught once, at the top of the program.
 struct Failure {
     ErrorCode code;
+    FailureReason reason = FailureReason::unstated;
+    std::string file;   // the file concerned as the host spells it, when known
+    std::string detail; // what the reason names (see FailureReason)
 };
 
 // Abandon the current operation and everything that called it.
 [[noreturn]] void raiseFailure(ErrorCode code);
+
+// The same, saying why and about which file.
+[[noreturn]] void raiseFailure(ErrorCode code, FailureReason reason, std::string file = {}, std::string detail = {});

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "services/text/utf8.h"
+
 namespace {
 
 // ASCII look-alikes of the bytes 0-31, 127 and 128-255; 32-126 are themselves.
@@ -36,23 +38,6 @@ constexpr LineDrawing lineDrawings[] = {
     {214, 'l'}, {215, 'n'}, {216, 'n'}, {217, 'j'}, {218, 'l'}, {219, '0'}, {227, '{'}, {241, 'g'}, {242, 'z'},
     {243, 'y'}, {248, 'f'}, {249, '~'},
 };
-
-std::string encodeUtf8(char32_t c)
-{
-    std::string bytes;
-    auto put = [&bytes](unsigned value) { bytes.push_back(static_cast<char>(value)); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | c >> 6);
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xE0 | c >> 12);
-        put(0x80 | (c >> 6 & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
-    return bytes;
-}
 
 const std::array<std::string, 256> utf8Glyphs = [] {
     std::array<std::string, 256> table;

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "services/terminal/cp437_glyphs.h"
+#include "services/text/utf8.h"
 
 namespace {
 
@@ -176,26 +177,6 @@ bool isFinal(std::uint8_t byte)
     return byte >= 0x40 && byte <= 0x7E;
 }
 
-std::size_t utf8Length(std::uint8_t lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-char32_t decodeUtf8(std::string_view bytes)
-{
-    auto lead = static_cast<std::uint8_t>(bytes[0]);
-    char32_t code = lead & (0x7F >> bytes.size());
-    for (char byte : bytes.substr(1))
-        code = code << 6 | (static_cast<std::uint8_t>(byte) & 0x3F);
-    return code;
-}
-
 } // namespace
 
 KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {}
@@ -279,7 +260,8 @@ void KeyDecoder::continueCharacter(std::uint8_t byte)
     pending_.push_back(static_cast<char>(byte));
     if (pending_.size() < characterLength_)
         return;
-    auto code = cp437ByteFor(decodeUtf8(pending_));
+    const Utf8Character character = decodeUtf8(pending_);
+    auto code = character.length != 0 ? cp437ByteFor(character.code) : std::nullopt;
     if (code && !dropCharacter_)
         emit(Text(1, static_cast<char>(*code)));
     pending_.clear();

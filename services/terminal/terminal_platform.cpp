@@ -13,7 +13,6 @@
 
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "services/flow/signal_end.h"
@@ -31,14 +30,6 @@ constexpr std::size_t readSize = 4096;
     std::exit(1);
 }
 
-TerminalSize terminalSize()
-{
-    winsize size{};
-    if (ioctl(outputFd, TIOCGWINSZ, &size) != 0)
-        return {};
-    return {size.ws_row, size.ws_col};
-}
-
 // Whether the user's locale encodes characters in UTF-8. The locale is set
 // back to "C" afterwards: nothing else in the program may depend on it.
 bool localeIsUtf8()
@@ -47,6 +38,17 @@ bool localeIsUtf8()
     bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
     std::setlocale(LC_CTYPE, "C");
     return utf8;
+}
+
+// The refusal of a terminal that stays smaller than the screen, with how to
+// make it large enough.
+[[noreturn]] void refuseSize(TerminalSize size)
+{
+    const TerminalSize needed{std::max(size.rows, screenRows), std::max(size.columns, screenColumns)};
+    refuseTerminal("the terminal has " + std::to_string(size.columns) + " columns and " + std::to_string(size.rows) +
+                   " rows; " + std::to_string(screenColumns) + " by " + std::to_string(screenRows) +
+                   " are needed: make it larger, for instance with 'resize -s " + std::to_string(needed.rows) +
+                   " " + std::to_string(needed.columns) + "' (from xterm's tools) or in the terminal's settings");
 }
 
 // The codes of a terminal fit to run on; refuses any other before anything is
@@ -62,11 +64,6 @@ TerminalCodes checkedTerminalCodes()
     TerminalCodes codes = terminfoCodes(localeIsUtf8());
     if (!codes.moveCursor)
         refuseTerminal("the terminal cannot place its cursor");
-    TerminalSize size = terminalSize();
-    if (size.rows < screenRows || size.columns < screenColumns)
-        refuseTerminal("the terminal has " + std::to_string(size.columns) + " columns and " +
-                       std::to_string(size.rows) + " rows; " + std::to_string(screenColumns) + " by " +
-                       std::to_string(screenRows) + " are needed");
     return codes;
 }
 
@@ -105,10 +102,27 @@ KeyDecoder makeDecoder(const TerminalCodes& codes)
 } // namespace
 
 TerminalPlatform::TerminalPlatform(std::function<void()> beforeLeaving)
-    : beforeLeaving_(std::move(beforeLeaving)), codes_(checkedTerminalCodes()), decoder_(makeDecoder(codes_)), renderer_(codes_),
-      session_(inputFd, outputFd)
+    : TerminalPlatform(std::move(beforeLeaving), fitTerminal())
+{
+}
+
+TerminalPlatform::TerminalPlatform(std::function<void()> beforeLeaving, FitTerminal terminal)
+    : beforeLeaving_(std::move(beforeLeaving)), codes_(std::move(terminal.codes)), earlierSize_(terminal.earlierSize),
+      decoder_(makeDecoder(codes_)), renderer_(codes_), session_(inputFd, outputFd)
 {
     followTerminalSize();
+}
+
+TerminalPlatform::FitTerminal TerminalPlatform::fitTerminal()
+{
+    FitTerminal terminal{checkedTerminalCodes(), std::nullopt};
+    const TerminalSize size = windowSize(outputFd);
+    if (size.rows < screenRows || size.columns < screenColumns) {
+        terminal.earlierSize = askToGrow(outputFd, {screenRows, screenColumns}, growthPatience);
+        if (!terminal.earlierSize)
+            refuseSize(size);
+    }
+    return terminal;
 }
 
 Text TerminalPlatform::pollKey(const Screen& screen)
@@ -176,8 +190,7 @@ void TerminalPlatform::endProgram(const Screen& screen, int status)
 
 void TerminalPlatform::abandon(std::string_view reason)
 {
-    beforeLeaving_();
-    session_.leave();
+    giveTerminalBack();
     refuseTerminal(reason);
 }
 
@@ -225,7 +238,7 @@ void TerminalPlatform::handleSignals(const Screen& screen)
 // Draw everything again at the terminal's present size.
 void TerminalPlatform::followTerminalSize()
 {
-    size_ = terminalSize();
+    size_ = windowSize(outputFd);
     if (size_.rows <= 0 || size_.columns <= 0)
         size_ = {screenRows, screenColumns};
     renderer_.resize(size_.rows, size_.columns);
@@ -253,17 +266,26 @@ void TerminalPlatform::composeLeaveText()
     session_.setLeaveText(leaveText);
 }
 
-void TerminalPlatform::leave(int status)
+// Close the files, then put the terminal back as it was found, its size
+// included.
+void TerminalPlatform::giveTerminalBack()
 {
     beforeLeaving_();
     session_.leave();
+    if (earlierSize_)
+        send(resizeRequest(*earlierSize_));
+    earlierSize_.reset();
+}
+
+void TerminalPlatform::leave(int status)
+{
+    giveTerminalBack();
     std::exit(status);
 }
 
 void TerminalPlatform::leaveBySignal(int signal)
 {
-    beforeLeaving_();
-    session_.leave();
+    giveTerminalBack();
     endBySignal(signal);
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,7 @@
 #include "services/terminal/screen_renderer.h"
 #include "services/terminal/terminal_codes.h"
 #include "services/terminal/terminal_session.h"
-
-// The size of a terminal, in character cells.
-struct TerminalSize {
-    int rows = 0;
-    int columns = 0;
-};
+#include "services/terminal/window_size.h"
 
 // The console on the terminal the program was started from: the screen drawn
 // at the terminal's top-left through its terminfo description, the keyboard
@@ -31,9 +27,12 @@ struct TerminalSize {
 // milliseconds), far more often than the display follows, and at once when a
 // signal is pending.
 //
-// Construction checks that standard input and output are a terminal of at
-// least 80 x 25 that terminfo knows; otherwise it writes one line to standard
-// error and exits with status 1 before drawing anything. Every way out, the
+// Construction checks that standard input and output are a terminal that
+// terminfo knows, of at least 80 x 25. A smaller one is asked to grow (the
+// standard resize request) and given a moment to do so; one that stays small
+// is refused with what to do about it, and so is any other unfit terminal:
+// one line on standard error and exit status 1, before anything is drawn.
+// A terminal that grew is asked for its earlier size at the end. Every way out, the
 // signals that end a program included (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the
 // others of terminating_signals.h, after which the program ends by the signal
 // itself), first runs the owner's beforeLeaving, then gives the terminal back.
@@ -43,6 +42,9 @@ public:
     static constexpr std::chrono::milliseconds inputCheckInterval{3};
     // About a microsecond of reading between two asks of updateDue.
     static constexpr int linesPerCheck = 64;
+
+    // How long a terminal too small for the screen may take to grow.
+    static constexpr std::chrono::milliseconds growthPatience{500};
 
     explicit TerminalPlatform(std::function<void()> beforeLeaving);
 
@@ -59,17 +61,28 @@ public:
     [[noreturn]] void abandon(std::string_view reason);
 
 private:
+    // A terminal fit to run on: its codes, and its size before it was asked
+    // to grow, when it was.
+    struct FitTerminal {
+        TerminalCodes codes;
+        std::optional<TerminalSize> earlierSize;
+    };
+    static FitTerminal fitTerminal();
+    TerminalPlatform(std::function<void()> beforeLeaving, FitTerminal terminal);
+
     void refresh(const Screen& screen);
     void readKeys(KeyDecoder::Time now);
     void handleSignals(const Screen& screen);
     void followTerminalSize();
     void composeLeaveText();
+    void giveTerminalBack();
     [[noreturn]] void leave(int status);
     [[noreturn]] void leaveBySignal(int signal);
     void send(const std::string& output);
 
     std::function<void()> beforeLeaving_;
     TerminalCodes codes_;
+    std::optional<TerminalSize> earlierSize_;
     KeyDecoder decoder_;
     LocalClock clock_;
     ScreenRenderer renderer_;

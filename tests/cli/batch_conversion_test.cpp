@@ -9,6 +9,13 @@
 #include <regex>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "cycle/recording_platform.h"
 #include "cycle/run_program.h"
 #include "support/captured_stream.h"
@@ -133,6 +140,13 @@ TEST(BatchConversionTest, LeavesTheSameFilesAndFailsWithTheSameCodeAsTheInteract
         {"a listing named like the intermediate file", [](const TempDir& d) { d.write("FILES.TMP", listing); },
          "FILES.TMP", 1, 55},
         {"a path without a dot", [](const TempDir& d) { d.write("LISTING", listing); }, "LISTING", 1, 5},
+        {"a path whose only dot is in a folder's name",
+         [](const TempDir& d) {
+             std::filesystem::create_directory("DIR.X");
+             d.write("DIR.X/FILES", listing);
+             d.write("DIR.BBS", "an unrelated file\r\n");
+         },
+         "DIR.X\\FILES", 1, 5},
     };
     for (const Case& c : cases) {
         Outcome interactive;
@@ -145,7 +159,11 @@ TEST(BatchConversionTest, LeavesTheSameFilesAndFailsWithTheSameCodeAsTheInteract
         TempDir dir;
         dir.write("ZORLX.CFG", configuration);
         c.setup(dir);
-        const BatchRun batch = convertInBatch(convertOptions(std::to_string(c.type), {c.path}));
+        // Forced, so that a result without file records is put in place as
+        // the interactive program puts it.
+        ConvertOptions options = convertOptions(std::to_string(c.type), {c.path});
+        options.force = true;
+        const BatchRun batch = convertInBatch(options);
         EXPECT_EQ(interactive.code, c.code) << c.description;
         EXPECT_EQ(batch.outcome.code, c.code) << c.description << ": " << batch.messages;
         EXPECT_EQ(batch.status, c.code == 0 ? 0 : 1) << c.description;
@@ -161,7 +179,7 @@ TEST(BatchConversionTest, GoesOnAfterAFailedListingAndEndsWithStatus1)
     dir.write("C.LST", listing);
     const BatchRun run = convertInBatch(convertOptions("standard LISTING", {"a.lst", "b.lst", "c.lst"}));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.messages, "zorlx: b.lst: A 'File not Found' error has occured. (code 53)\n");
+    EXPECT_EQ(run.messages, "zorlx: b.lst: no such file (code 53)\n");
     EXPECT_TRUE(dir.exists("A.BBS"));
     EXPECT_TRUE(dir.exists("C.BBS"));
     const std::regex resultLine(
@@ -177,12 +195,34 @@ TEST(BatchConversionTest, WritesOneJsonObjectPerListingWithTheReportsCounts)
     ConvertOptions options = convertOptions("1", {"FILES.LST"});
     options.json = true;
     const BatchRun run = convertInBatch(options);
-    const std::regex object(R"(^\{"listing":"FILES.LST","converted":"FILES.BBS","recordsRead":932,"areasFound":8,)"
-                            R"("recordsConverted":264,"seconds":[0-9]+\.[0-9]{3}\}\n$)");
+    const std::regex object(R"(^\{"listing":"FILES.LST","status":"converted","converted":"FILES.BBS",)"
+                            R"("recordsRead":932,"areasFound":8,"recordsConverted":264,"seconds":[0-9]+\.[0-9]{3},)"
+                            R"("warnings":\[\]\}\n$)");
     EXPECT_TRUE(std::regex_search(run.results, object)) << run.results;
 }
 
-TEST(BatchConversionTest, WarnsWhenATypeFindsNoRecordOrItsMarkerNoAreaAndStillSucceeds)
+TEST(BatchConversionTest, TheJsonLogHoldsAnObjectForEveryListingWithItsStatus)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("A.LST", listing);
+    dir.write("LF.LST", crlfLines({"  File Area  1 : Communications", " DIAL70  .LZH  802514  12-23-94  dialing"}));
+    std::string lineFeedsOnly = dir.read("LF.LST");
+    std::erase(lineFeedsOnly, '\r');
+    dir.write("LF.LST", lineFeedsOnly);
+    ConvertOptions options = convertOptions("1", {"A.LST", "NONE.LST", "LF.LST"});
+    options.json = true;
+    const BatchRun run = convertInBatch(options);
+    EXPECT_EQ(run.status, 1);
+    const std::regex objects(
+        R"j(^\{"listing":"A.LST","status":"converted",.*"warnings":\[\]\}\n)j"
+        R"j(\{"listing":"NONE.LST","status":"failed","failure":\{"code":53,"message":"NONE.LST: [^"]+ \(code 53\)"\},)j"
+        R"j("converted":null,.*\}\n)j"
+        R"j(\{"listing":"LF.LST","status":"refused","converted":"LF.BBS",.*"warnings":\["line ends are LF alone; [^"]*"\]\}\n$)j");
+    EXPECT_TRUE(std::regex_search(run.results, objects)) << run.results;
+}
+
+TEST(BatchConversionTest, WarnsWhenATypesMarkerFindsNoAreaAndStillSucceeds)
 {
     TempDir dir;
     dir.write("ZORLX.CFG", crlfLines({"Areas", "10", "2", "34", "7", "Section"}));
@@ -190,11 +230,79 @@ TEST(BatchConversionTest, WarnsWhenATypeFindsNoRecordOrItsMarkerNoAreaAndStillSu
     const BatchRun areas = convertInBatch(convertOptions("1", {"FILES.LST"}));
     EXPECT_EQ(areas.status, 0);
     EXPECT_EQ(areas.messages, "zorlx: FILES.LST: warning: no line holds the type's area marker \"Section\"\n");
+}
 
-    dir.write("ZORLX.CFG", crlfLines({"Plain", "9", "1", "14", "0", ""}));
-    const BatchRun records = convertInBatch(convertOptions("1", {"FILES.LST"}));
-    EXPECT_EQ(records.status, 0);
-    EXPECT_EQ(records.messages, "zorlx: FILES.LST: warning: no file record found (no line has its dot at column 9)\n");
+// The first lines of the example listing, up to and without line `end`.
+std::string listingLinesBefore(int end)
+{
+    std::size_t at = 0;
+    for (int line = 1; line < end; ++line)
+        at = listing.find('\n', at) + 1;
+    return listing.substr(0, at);
+}
+
+TEST(BatchConversionTest, AResultThatLooksBrokenLeavesTheEarlierConvertedListingUnlessForced)
+{
+    std::string lineFeedsOnly = listingLinesBefore(30);
+    std::erase(lineFeedsOnly, '\r');
+    std::string unprintable;
+    for (int line = 0; line < 40; ++line)
+        unprintable += "PK\x03\x04\x14\x02\x08\x1f\x8b\xe1\r\n";
+    struct Case {
+        const char* description;
+        std::string listing;
+        int type;
+        std::string finding;
+    };
+    const Case cases[] = {
+        {"LF line ends", lineFeedsOnly, 1,
+         "line ends are LF alone; convert them to CR LF (for instance `sed -i 's/$/\\r/' FILE`)"},
+        {"NUL bytes", std::string("MZ\x90\0\x03\0\0\0", 8) + listingLinesBefore(60), 1,
+         "this is no text listing: it holds NUL bytes"},
+        {"few printable lines", unprintable, 1, "this is no text listing: only 0 of its first 40 lines are text"},
+        {"no file record", listing, 2, "no file record found (no line has its dot at column 9)"},
+        {"far fewer records", listingLinesBefore(20), 1,
+         "11 file records, far fewer than the 240 of the FILES.BBS it would replace"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", configuration);
+        dir.write("FILES.LST", listing);
+        ASSERT_EQ(convertInBatch(convertOptions("1", {"FILES.LST"})).status, 0);
+        const std::string earlier = dir.read("FILES.BBS");
+        dir.write("FILES.LST", c.listing);
+
+        const BatchRun refused = convertInBatch(convertOptions(std::to_string(c.type), {"FILES.LST"}));
+        EXPECT_EQ(refused.status, 1) << c.description;
+        EXPECT_EQ(refused.results, "") << c.description;
+        EXPECT_NE(refused.messages.find("zorlx: FILES.LST: " + c.finding), std::string::npos)
+            << c.description << ": " << refused.messages;
+        EXPECT_TRUE(refused.messages.ends_with(
+            "zorlx: FILES.LST: not converted: FILES.BBS is left as it was (--force puts the result in place)\n"))
+            << c.description << ": " << refused.messages;
+        EXPECT_EQ(dir.read("FILES.BBS"), earlier) << c.description;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"FILES.BBS", "FILES.LST", "ZORLX.CFG"})) << c.description;
+
+        ConvertOptions options = convertOptions(std::to_string(c.type), {"FILES.LST"});
+        options.force = true;
+        const BatchRun forced = convertInBatch(options);
+        EXPECT_EQ(forced.status, 0) << c.description << ": " << forced.messages;
+        EXPECT_NE(forced.messages.find("zorlx: FILES.LST: warning: " + c.finding), std::string::npos)
+            << c.description << ": " << forced.messages;
+        EXPECT_NE(dir.read("FILES.BBS"), earlier) << c.description;
+    }
+}
+
+TEST(BatchConversionTest, AListingThatShrankByLessThanTheRuleReplacesTheEarlierResult)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("FILES.LST", listing);
+    ASSERT_EQ(convertInBatch(convertOptions("1", {"FILES.LST"})).status, 0);
+    dir.write("FILES.LST", listingLinesBefore(90)); // the first two of eight areas
+    const BatchRun run = convertInBatch(convertOptions("1", {"FILES.LST"}));
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_EQ(run.messages, "");
 }
 
 TEST(BatchConversionTest, ATypeOrConfigurationThatCannotServeEndsTheRunBeforeAnyListing)
@@ -252,7 +360,217 @@ TEST(BatchConversionTest, FindsFilesByDosNameRulesWhateverTheirCaseAndLength)
     EXPECT_EQ(convertInBatch(options).status, 0);
     options.configuration = "conf/.types.cfg";
     EXPECT_EQ(convertInBatch(options).messages,
-              "zorlx: conf/.types.cfg: A 'Bad file name' error has occured. (code 64)\n");
+              "zorlx: conf/.types.cfg: a name holds at most one dot, and not at its start (code 64)\n");
+}
+
+// A file held open, and so locked, by the test for as long as a case runs.
+class HeldFile {
+public:
+    HeldFile() = default;
+    HeldFile(const char* name, int lock) : fd_(::open(name, O_RDONLY))
+    {
+        EXPECT_EQ(::flock(fd_, lock | LOCK_NB), 0) << name;
+    }
+    HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    HeldFile& operator=(HeldFile&&) = delete;
+    ~HeldFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+void makeSocket(const char* name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(BatchConversionTest, AFailureNamesTheFileAndSaysWhyInWordsWithItsCodeAndChangesNothing)
+{
+    struct Case {
+        const char* description;
+        HeldFile (*setup)(const TempDir&);
+        std::string listing;
+        std::string message;
+    };
+    const auto nothing = [](const TempDir&) { return HeldFile(); };
+    const auto example = [](const TempDir& d) {
+        exampleListing(d);
+        return HeldFile();
+    };
+    const Case cases[] = {
+        {"a missing listing", nothing, "AREA3.LST", "AREA3.LST: no such file (code 53)"},
+        {"a missing folder", nothing, "NODIR/X.LST", "NODIR/X.LST: no such folder (code 76)"},
+        {"another drive", nothing, "x:y.lst", "x:y.lst: no drive X: (only C: stands for /) (code 68)"},
+        {"no extension",
+         [](const TempDir& d) {
+             d.write("DIR89", listing);
+             return HeldFile();
+         },
+         "DIR89", "DIR89: a listing needs an extension; rename it, for instance to DIR89.LST (code 5)"},
+        {"a dot in a folder's name only",
+         [](const TempDir& d) {
+             std::filesystem::create_directory("DIR.X");
+             d.write("DIR.X/FILES", listing);
+             d.write("DIR.BBS", "an unrelated file\r\n");
+             return HeldFile();
+         },
+         "DIR.X/FILES", "DIR.X/FILES: a listing needs an extension; rename it, for instance to FILES.LST (code 5)"},
+        {"the converted listing's name",
+         [](const TempDir& d) {
+             d.write("FILES.BBS", listing);
+             return HeldFile();
+         },
+         "FILES.BBS",
+         "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
+        {"a link from the converted listing's name",
+         [](const TempDir& d) {
+             exampleListing(d);
+             std::filesystem::create_symlink("FILES.LST", "FILES.BBS");
+             return HeldFile();
+         },
+         "FILES.LST",
+         "FILES.LST: FILES.BBS, the converted listing's name, is a link to it; remove the link or rename the "
+         "listing (code 58)"},
+        {"the intermediate file's name",
+         [](const TempDir& d) {
+             d.write("FILES.TMP", listing);
+             return HeldFile();
+         },
+         "FILES.TMP",
+         "FILES.TMP: the intermediate file would overwrite it; rename it, for instance to FILES.LST (code 55)"},
+        {"a socket",
+         [](const TempDir&) {
+             makeSocket("S.LST");
+             return HeldFile();
+         },
+         "S.LST", "S.LST: not a regular file (code 68)"},
+        {"a FIFO",
+         [](const TempDir&) {
+             EXPECT_EQ(::mkfifo("F.LST", 0600), 0);
+             return HeldFile();
+         },
+         "F.LST", "F.LST: not a regular file (code 75)"},
+        {"a device",
+         [](const TempDir&) {
+             std::filesystem::create_symlink("/dev/null", "DEV.LST");
+             return HeldFile();
+         },
+         "DEV.LST", "DEV.LST: not a regular file (code 75)"},
+        {"a folder",
+         [](const TempDir&) {
+             std::filesystem::create_directory("D.LST");
+             return HeldFile();
+         },
+         "D.LST", "D.LST: it is a folder, not a file (code 75)"},
+        {"a listing another program holds",
+         [](const TempDir& d) {
+             exampleListing(d);
+             return HeldFile("FILES.LST", LOCK_EX);
+         },
+         "FILES.LST", "FILES.LST: another program is converting or holds this listing (code 70)"},
+        {"a listing another run converts",
+         [](const TempDir& d) {
+             exampleListing(d);
+             d.write("FILES.TMP", "");
+             return HeldFile("FILES.TMP", LOCK_EX);
+         },
+         "FILES.LST", "FILES.LST: another program is converting or holds this listing (code 70)"},
+        {"a converted listing another program holds",
+         [](const TempDir& d) {
+             exampleListing(d);
+             d.write("FILES.BBS", "yesterday's\r\n");
+             return HeldFile("FILES.BBS", LOCK_SH);
+         },
+         "FILES.LST", "FILES.BBS: another program holds it (code 70)"},
+        {"every hidden name for the new converted listing taken",
+         [](const TempDir& d) {
+             exampleListing(d);
+             for (int attempt = 0; attempt < 100; ++attempt)
+                 d.write(".FILES.BBS." + std::to_string(::getpid()) + "-" + std::to_string(attempt), "");
+             return HeldFile();
+         },
+         "FILES.LST",
+         "FILES.BBS: cannot create the hidden file that replaces it: every hidden name for it (.NAME.PID-N) is "
+         "taken (code 67)"},
+        {"several names that differ from it in case only",
+         [](const TempDir& d) {
+             d.write("Files.lst", listing);
+             d.write("fILES.LST", listing);
+             return HeldFile();
+         },
+         "files.lst",
+         "files.lst: only names that differ in case match it (Files.lst, fILES.LST); give the one meant as it is "
+         "spelt (code 53)"},
+        {"a forbidden character", nothing, "A+B.LST", "A+B.LST: a name may not hold the character '+' (code 64)"},
+        {"control bytes, escaped", nothing, "\x1B]2;PWNED\a.LST",
+         R"(\x1B]2;PWNED\x07.LST: a name may not hold the character '\x1B' (code 64))"},
+        {"a wildcard", example, "*.LST", "*.LST: a wildcard names no single file (code 64)"},
+        {"a climb above the root", nothing, "/../X.LST", "/../X.LST: '..' goes above the root folder (code 64)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", configuration);
+        const HeldFile held = c.setup(dir);
+        const std::map<std::string, std::string> before = filesHere();
+        const BatchRun run = convertInBatch(convertOptions("1", {c.listing}));
+        EXPECT_EQ(run.status, 1) << c.description;
+        EXPECT_EQ(run.messages, "zorlx: " + c.message + "\n") << c.description;
+        EXPECT_EQ(run.outcome.files, before) << c.description;
+    }
+}
+
+TEST(BatchConversionTest, OfNamesThatDifferInCaseOnlyTheOneGivenIsConverted)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("files.lst", crlfLines({" ONE     .ZIP" + std::string(20, ' ') + "the lower-case listing"}));
+    dir.write("FILES.LST", listing);
+    const BatchRun lower = convertInBatch(convertOptions("1", {"files.lst"}));
+    EXPECT_EQ(lower.status, 0) << lower.messages;
+    EXPECT_TRUE(lower.results.starts_with("files.lst -> FILES.BBS: "))
+        << lower.results;
+    EXPECT_EQ(dir.read("FILES.BBS"), crlfLines({"ONE.ZIP the lower-case listing"}));
+
+    const BatchRun upper = convertInBatch(convertOptions("1", {"FILES.LST"}));
+    EXPECT_TRUE(upper.results.starts_with("FILES.LST -> FILES.BBS: 932 records read")) << upper.results;
+}
+
+TEST(BatchConversionTest, AMissingDefaultConfigurationIsSaidWithTheFolderItWasLookedForIn)
+{
+    TempDir dir;
+    exampleListing(dir);
+    const std::string expected = "zorlx: no ZORLX.CFG in " + std::filesystem::current_path().string() +
+                                 " (give --config FILE) (code 53)\n";
+    EXPECT_EQ(convertInBatch(convertOptions("1", {"FILES.LST"})).messages, expected);
+    ConvertOptions options = convertOptions("1", {"FILES.LST"});
+    options.configuration = "other.cfg";
+    EXPECT_EQ(convertInBatch(options).messages, "zorlx: other.cfg: no such file (code 53)\n");
+}
+
+TEST(BatchConversionTest, NamesAndTextsFromFilesReachTheOutputWithTheirControlBytesEscaped)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", crlfLines({"Areas", "10", "2", "34", "7", "\x1B]2;X\a"}));
+    dir.write("X\x9B" "2J.LST", listing);
+    const BatchRun run = convertInBatch(convertOptions("1", {"X\x9B" "2J.LST"}));
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_TRUE(run.results.starts_with(R"(X\x9B2J.LST -> X\x9B2J.BBS: )")) << run.results;
+    EXPECT_EQ(run.messages, R"(zorlx: X\x9B2J.LST: warning: no line holds the type's area marker "\x1B]2;X\x07")"
+                            "\n");
+    ConvertOptions options = convertOptions("1", {"X\x9B" "2J.LST"});
+    options.json = true;
+    const std::string json = convertInBatch(options).results;
+    EXPECT_TRUE(json.starts_with(R"({"listing":"X\udc9b2J.LST",)")) << json;
+    EXPECT_NE(json.find(R"("converted":"X\udc9b2J.BBS",)"), std::string::npos) << json;
 }
 
 } // namespace

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/captured_stream.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
@@ -60,7 +69,7 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
          "1",
          {"NONE.LST"},
          1,
-         "  a conversion fails opening it: NONE.LST: A 'File not Found' error has occured. (code 53)"},
+         "  a conversion fails opening it: NONE.LST: no such file (code 53)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -76,6 +85,188 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
         EXPECT_EQ(messages.text(), "") << c.description;
         EXPECT_FALSE(dir.exists("FILES.TMP")) << c.description;
         EXPECT_FALSE(dir.exists("FILES.BBS")) << c.description;
+    }
+}
+
+struct CheckRun {
+    int status = 0;
+    std::string results;
+};
+
+CheckRun checkListing(const std::string& type)
+{
+    CapturedStream results;
+    CapturedStream messages;
+    CheckOptions options;
+    options.type = type;
+    options.listings = {"FILES.LST"};
+    CheckRun run;
+    run.status = runCheck(options, {results.stream(), messages.stream(), false});
+    run.results = results.text() + messages.text();
+    return run;
+}
+
+TEST(CheckCommandTest, ReportsWhatWouldKeepAConversionsResultFromItsPlace)
+{
+    std::string lineFeedsOnly = listing;
+    std::erase(lineFeedsOnly, '\r');
+    std::string earlier;
+    for (int record = 0; record < 20; ++record)
+        earlier += "FILE" + std::to_string(record) + ".TXT a file\r\n";
+    struct Case {
+        const char* description;
+        std::string listing;
+        std::string type;
+        std::string earlier; // the converted listing beside it, if any
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"LF line ends", lineFeedsOnly, "1", "",
+         "  line ends are LF alone; convert them to CR LF (for instance `sed -i 's/$/\\r/' FILE`)\n"},
+        {"NUL bytes", std::string("\0\0", 2) + listing, "1", "", "  this is no text listing: it holds NUL bytes"},
+        {"no file record", listing, "2", "", "  no file record found (no line has its dot at column 9)"},
+        {"far fewer records", listing, "1", earlier,
+         "  1 file record, far fewer than the 20 of the FILES.BBS it would replace"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard + plain);
+        dir.write("FILES.LST", c.listing);
+        if (!c.earlier.empty())
+            dir.write("FILES.BBS", c.earlier);
+        const CheckRun run = checkListing(c.type);
+        EXPECT_EQ(run.status, 1) << c.description;
+        EXPECT_NE(run.results.find(c.shown), std::string::npos) << c.description << ":\n" << run.results;
+        EXPECT_NE(run.results.find("  a conversion would not convert it: FILES.BBS is left as it was"),
+                  std::string::npos)
+            << c.description << ":\n" << run.results;
+    }
+}
+
+// Run the check as the user nobody in a child (root's writes no permission
+// stops); its status, with its output behind.
+CheckRun checkListingUnprivileged(const std::string& type)
+{
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+            ::_exit(99);
+        const CheckRun run = checkListing(type);
+        const ssize_t written = ::write(pipeEnds[1], run.results.data(), run.results.size());
+        ::_exit(written < 0 ? 99 : run.status);
+    }
+    ::close(pipeEnds[1]);
+    CheckRun run;
+    char bytes[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0;)
+        run.results.append(bytes, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(CheckCommandTest, PredictsThatAConversionCouldNotCreateItsFiles)
+{
+    namespace fs = std::filesystem;
+    // Hold a file as another program would, with a lock of its own.
+    auto holding = [](const char* name) {
+        return [name] {
+            const int held = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << name;
+            return held;
+        };
+    };
+    struct Case {
+        const char* description;
+        std::function<int()> setUp; // a descriptor to close afterwards, or -1
+        bool unprivileged;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"another run's intermediate file", holding("FILES.TMP"), false,
+         "FILES.LST: another program is converting or holds this listing (code 70)"},
+        {"a converted listing another program holds", holding("FILES.BBS"), false,
+         "FILES.BBS: another program holds it (code 70)"},
+        {"a read-only folder",
+         [] {
+             fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             return -1;
+         },
+         true, "FILES.TMP: cannot create it: the folder is read-only (code 75)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::permissions(".", fs::perms::all);
+        dir.write("ZORLX.CFG", standard);
+        dir.write("FILES.LST", listing);
+        auto check = [&] { return c.unprivileged ? checkListingUnprivileged("1") : checkListing("1"); };
+        ASSERT_EQ(check().status, 0) << c.description << ": the check fails before the set-up";
+        const int held = c.setUp();
+        const std::vector<std::string> entries = dir.entries();
+        const CheckRun run = check();
+        if (held >= 0)
+            ::close(held);
+        fs::permissions(".", fs::perms::owner_all);
+        EXPECT_EQ(run.status, 1) << c.description << ":\n" << run.results;
+        EXPECT_NE(run.results.find("  a conversion fails opening it: " + c.said + "\n"), std::string::npos)
+            << c.description << ":\n" << run.results;
+        EXPECT_EQ(dir.entries(), entries) << c.description;
+    }
+}
+
+TEST(CheckCommandTest, ARefusedListingIsExplainedInWordsAndItsLinesAreStillShown)
+{
+    struct Case {
+        const char* name;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"DIR89", "DIR89: a listing needs an extension; rename it, for instance to DIR89.LST (code 5)"},
+        {"FILES.BBS", "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard);
+        dir.write(c.name, listing);
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.listings = {c.name};
+        EXPECT_EQ(runCheck(options, {results.stream(), messages.stream(), false}), 1) << c.name;
+        const std::string shown = results.text();
+        EXPECT_NE(shown.find("  1 file record, 1 area header, 1 dropped line\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(-> "README.TXT Read this first")"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("  a conversion fails opening it: " + c.refusal + "\n"), std::string::npos) << shown;
+    }
+}
+
+TEST(CheckCommandTest, ShowsCodePage437AsItsCharactersInAUtf8LocaleAndControlBytesEscaped)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", crlfLines({"Boxed \x1B[2J", "10", "2", "34", "9", "File Area"}));
+    dir.write("FILES.LST", crlfLines({"\xBA Title \xBA", " \x1B]2;X\a .ZIP"}));
+    struct Case {
+        bool utf8Locale;
+        std::string title;
+    };
+    for (const Case& c : {Case{true, "\"\xE2\x95\x91 Title \xE2\x95\x91\""}, Case{false, "\"\xBA Title \xBA\""}}) {
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.listings = {"FILES.LST"};
+        runCheck(options, {results.stream(), messages.stream(), false, c.utf8Locale});
+        const std::string shown = results.text();
+        EXPECT_NE(shown.find("    1: " + c.title + "\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(    2: " \x1B]2;X\x07 .ZIP")"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(R"(  1  "Boxed \x1B[2J": dot at column 10)"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\x1B'), std::string::npos) << shown;
     }
 }
 

@@ -19,9 +19,9 @@ TEST(CompanionName, ReplacesEverythingBehindTheLastDotThatIsNotTheFinalCharacter
         {"FILES.L", "TMP", "FILES.TMP"},
         {"FILES.LIST", "TMP", "FILES.TMP"},
         {"ARCHIVE.OLD.LST", "TMP", "ARCHIVE.OLD.TMP"},
-        {"D:\\DIR.X\\LIST", "TMP", "D:\\DIR.TMP"},
-        {"..\\LIST", "TMP", "..TMP"},
         {".X", "BBS", ".BBS"},
+        {"D:\\DIR.X\\FILES.LST", "TMP", "D:\\DIR.X\\FILES.TMP"},
+        {"DIR.X/A.B", "BBS", "DIR.X/A.BBS"},
         {"FILES.TMP", "TMP", "FILES.TMP"},
     };
     for (const Case& c : cases) {
@@ -30,9 +30,12 @@ TEST(CompanionName, ReplacesEverythingBehindTheLastDotThatIsNotTheFinalCharacter
     }
 }
 
-TEST(CompanionName, APathWithNoDotBeforeItsLastCharacterFailsWithIllegalFunctionCall)
+TEST(CompanionName, APathWhoseLastComponentHasNoDotBeforeItsLastCharacterFailsWithIllegalFunctionCall)
 {
-    for (const char* path : {"LIST", "LIST.", "L", ".", "D:\\BOARD\\LIST"}) {
+    // A dot in a directory's name is no extension of the listing's: it would
+    // put the companions beside unrelated files in the parent directory.
+    for (const char* path : {"LIST", "LIST.", "L", ".", "D:\\BOARD\\LIST", "D:\\DIR.X\\LIST", "DIR.X/FILES",
+                             "..\\LIST", "FILES.LST\\", "A.B/C\\D"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(failureOf([&] { companionName(path, "TMP"); }), ErrorCode::illegalFunctionCall);
     }

@@ -94,6 +94,35 @@ TEST(ListingDryRunTest, StopsWhereTheConversionWouldFail)
     }
 }
 
+TEST(ListingDryRunTest, AListingTheConversionRefusesIsStillReadAndToldLineByLine)
+{
+    struct Case {
+        const char* name;
+        ErrorCode code;
+        FailureReason reason;
+    };
+    const Case cases[] = {
+        {"DIR89", ErrorCode::illegalFunctionCall, FailureReason::noExtension},
+        {"FILES.BBS", ErrorCode::fileAlreadyExists, FailureReason::listingIsConverted},
+        {"FILES.TMP", ErrorCode::fileAlreadyOpen, FailureReason::listingIsIntermediate},
+    };
+    TextFile files;
+    TempDir dir;
+    dir.write("FILES.LST", listing);
+    const ListingDryRun converted = dryRunListing(files, "FILES.LST", standardType(), 5);
+    for (const Case& c : cases) {
+        dir.write(c.name, listing);
+        const ListingDryRun run = dryRunListing(files, c.name, standardType(), 5);
+        ASSERT_TRUE(run.failure) << c.name;
+        EXPECT_EQ(run.failure->code, c.code) << c.name;
+        EXPECT_EQ(run.failure->reason, c.reason) << c.name;
+        EXPECT_EQ(run.failure->line, 0) << c.name;
+        EXPECT_EQ(run.lines, converted.lines) << c.name;
+        EXPECT_EQ(run.counts, converted.counts) << c.name;
+        EXPECT_EQ(run.examples[0].size(), converted.examples[0].size()) << c.name;
+    }
+}
+
 // A listing line that begins with the area flag and is a file record comes
 // back from the intermediate file as an area-flag line: the conversion writes
 // it without the flag and never reformats it, so a bad name column does not

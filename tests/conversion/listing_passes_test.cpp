@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/listing_lines.h"
+#include "conversion/marker_scanner.h"
 #include "pass_rig.h"
 #include "support/failure_code.h"
 #include "support/file_lines.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/converted_line.h"
 #include "pass_rig.h"
 #include "support/failure_code.h"
 #include "support/file_lines.h"
@@ -44,7 +45,8 @@ TEST(CompactName, RemovesEveryBlankAndKeepsEverythingElseInOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        EXPECT_EQ(compactName(c.field), c.compacted);
+        NameRoom room;
+        EXPECT_EQ(compactNameInto(c.field, room.data()), c.compacted);
     }
 }
 

@@ -37,8 +37,50 @@ for bad in "--bogus" "convert" "convert --type" "frobnicate"; do
   [ ! -s "$work/out" ] || fail "zorlx $bad wrote to stdout"
 done
 
+# A word that names no command or option is named back, GNU style.
+while IFS='|' read -r words expected; do
+  # shellcheck disable=SC2086
+  run $words
+  expect_status 2 "$words"
+  [ "$(head -1 "$work/err")" = "$expected" ] || fail "zorlx $words: $(cat "$work/err")"
+  [ "$(sed -n 2p "$work/err")" = "Try 'zorlx --help' for more information." ] || fail "zorlx $words: $(cat "$work/err")"
+done <<'WORDS'
+foo|zorlx: unknown command 'foo'
+--verbose|zorlx: unknown option '--verbose'
+convert --verbose X.LST|zorlx: unknown option '--verbose'
+WORDS
+run help
+expect_status 0 help
+grep -q '^Usage: zorlx' "$work/out" || fail "help shows no usage on stdout"
+run help convert
+expect_status 0 "help convert"
+grep -q '^Usage: zorlx convert' "$work/out" || fail "help convert shows no usage of convert"
+
 cp "$source_dir/examples/FILES.LST" "$source_dir/examples/ZORLX.CFG" "$work/"
 cd "$work"
+
+# A folder this user may not write (as nobody when run as root, whose writes
+# permissions do not stop), and too few file descriptors: said in words.
+as_user() {
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+mkdir RO
+cp FILES.LST ZORLX.CFG RO/
+chmod 555 RO
+chmod 755 "$work"
+status=0
+(cd RO && as_user "$zorlx" convert --type 1 FILES.LST </dev/null >/dev/null 2>"$work/err") || status=$?
+expect_status 1 "convert in a read-only folder"
+[ "$(cat err)" = "zorlx: FILES.TMP: cannot create it: the folder is read-only (code 75)" ] || fail "$(cat err)"
+status=0
+(ulimit -n 5 && "$zorlx" convert --type 1 FILES.LST </dev/null >/dev/null 2>"$work/err") || status=$?
+expect_status 1 "convert with too few file descriptors"
+[ "$(cat err)" = "zorlx: FILES.TMP: too many open files (code 67)" ] || fail "$(cat err)"
+rm -f FILES.TMP
 
 run convert --type 1 FILES.LST
 expect_status 0 "convert"
@@ -52,7 +94,20 @@ grep -q '^zorlx: standard output: No space left on device$' err || fail "$(cat e
 
 run convert --type 1 FILES.LST NOFILE.LST
 expect_status 1 "convert with a missing listing"
-grep -q "^zorlx: NOFILE.LST: A 'File not Found' error has occured. (code 53)$" err || fail "$(cat err)"
+grep -q "^zorlx: NOFILE.LST: no such file (code 53)$" err || fail "$(cat err)"
+
+# A listing with LF line ends leaves the converted listing of the night
+# before as it was, unless forced.
+tr -d '\r' <FILES.LST >LF.LST
+cp FILES.BBS LF.BBS
+run convert --type 1 LF.LST
+expect_status 1 "convert of a listing with LF line ends"
+cmp -s FILES.BBS LF.BBS || fail "the refused conversion changed LF.BBS"
+grep -qF "zorlx: LF.LST: line ends are LF alone; convert them to CR LF (for instance \`sed -i 's/\$/\\r/' FILE\`)" err ||
+  fail "no LF message: $(cat err)"
+run convert --type 1 --force LF.LST
+expect_status 0 "convert --force"
+! cmp -s FILES.BBS LF.BBS || fail "--force left LF.BBS as it was"
 
 run check
 expect_status 0 "check"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package of the tested build: made with cpack, unpacked into a
-# temporary root and run from there. It must hold the program, the manual page
-# and the examples; its --version must match the package; and its batch
-# conversion of each example listing must write the same converted listing,
-# byte for byte, as its interactive program does in a terminal.
+# temporary root and run from there. lintian must find no error, no warning
+# and no missing hardening in it; it must hold the program, the manual page,
+# the README, the changelog, the copyright and the examples; its --version
+# must match the package; and its batch conversion of each example listing
+# must write the same converted listing, byte for byte, as its interactive
+# program does in a terminal.
 set -euo pipefail
 source "$(dirname "$0")/program_run.sh"
 
@@ -22,12 +24,24 @@ build_and_unpack() {
   dpkg-deb -x "$package" "$root"
 }
 
+# lintian's informational tags are allowed, but for the hardening flags.
+check_lintian() {
+  command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps installs it)"
+  local tags status=0
+  tags=$(lintian --display-info --fail-on error,warning "$package" 2>&1) || status=$?
+  [ "$status" = 0 ] || fail "lintian finds errors or warnings in the package: $tags"
+  ! grep -q 'hardening-' <<<"$tags" || fail "lintian finds hardening missing: $tags"
+}
+
 check_contents() {
   [ -x "$root/usr/bin/zorlx" ] || fail "no /usr/bin/zorlx"
-  local examples=$root/usr/share/doc/zorlx/examples file
+  local doc=$root/usr/share/doc/zorlx file
   for file in FILES.LST PLAIN.LST ZORLX.CFG; do
-    cmp -s "$examples/$file" "$source_dir/examples/$file" || fail "the package's $file differs from examples/$file"
+    cmp -s "$doc/examples/$file" "$source_dir/examples/$file" || fail "the package's $file differs from examples/$file"
   done
+  cmp -s "$doc/README.md" "$source_dir/README.md" || fail "the package's README.md differs from the clone's"
+  zcat "$doc/changelog.gz" | cmp -s - "$source_dir/doc/changelog" || fail "the package's changelog differs from doc/changelog"
+  cmp -s "$doc/copyright" "$source_dir/doc/copyright" || fail "the package's copyright differs from doc/copyright"
   local manual=$root/usr/share/man/man1/zorlx.1.gz
   zcat "$manual" | cmp -s - "$source_dir/doc/zorlx.1" || fail "the package's manual page differs from doc/zorlx.1"
   local warnings
@@ -96,6 +110,7 @@ compare_results() {
 }
 
 build_and_unpack
+check_lintian
 check_contents
 interactive=$(copy_of_examples interactive)
 convert_interactively "$interactive"

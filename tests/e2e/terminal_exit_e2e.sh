@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How the program takes and gives back its terminal: refusal of a terminal
-# it cannot use, the normal end, Ctrl-C, SIGTERM, SIGHUP, the other signals
-# that end a program, a crash and a fault no failure code covers during a
+# it cannot use (one too small: terminal_resize_e2e.sh), the normal end,
+# Ctrl-C, SIGTERM, SIGHUP, the other signals that end a program, a crash and a fault no failure code covers during a
 # wait (files closed, terminal modes restored, screen left in place, the
 # prompt below it), Ctrl-Z with a redraw on resume, and resizing.
 set -euo pipefail
@@ -60,17 +60,6 @@ check_refusals() {
   tmux_session_start -d "$work" -- bash -c '"$0" wait x >/dev/null' "$probe"
   expect_status 1
   expect_row 1 "zorlx: standard input and output must be a terminal"
-  tmux_session_kill
-
-  tmux_session_start -x 79 -y 30 -- "$probe" wait "$work/x"
-  expect_status 1
-  expect_row 1 "zorlx: the terminal has 79 columns and 30 rows; 80 by 25 are needed"
-  expect_row 2 "$TMUX_SESSION_PROMPT"
-  tmux_session_kill
-
-  tmux_session_start -x 100 -y 24 -- "$probe" wait "$work/x"
-  expect_status 1
-  expect_row_contains 1 "has 100 columns and 24 rows"
   tmux_session_kill
 
   tmux_session_start -- env TERM=no-such-terminal "$probe" wait "$work/x"

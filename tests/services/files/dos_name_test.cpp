@@ -100,6 +100,32 @@ TEST_F(DosNameTest, AnExactEntryWinsOverOthersThatDifferOnlyByCase)
     EXPECT_EQ(resolveDosName("sub\\missing.txt").hostPath(), "./Sub/MISSING.TXT");
 }
 
+TEST_F(DosNameTest, ANameAsGivenTakesItsOwnSpellingFirstAndRefusesSeveralMatchesByCaseOnly)
+{
+    for (const char* entry : {"files.lst", "FILES.LST", "Readme.txt", "readme.TXT", "One.lst"})
+        dir.write(entry, "");
+    fs::create_directory("Sub");
+    fs::create_directory("SUB");
+    dir.write("Sub/Inner.txt", "");
+    constexpr NameSpelling given = NameSpelling::asGiven;
+
+    EXPECT_EQ(resolveDosName("files.lst", given).entry, "files.lst");
+    EXPECT_EQ(resolveDosName("FILES.LST", given).entry, "FILES.LST");
+    EXPECT_EQ(resolveDosName("one.LST", given).entry, "One.lst"); // the one match by case
+    EXPECT_EQ(resolveDosName("Sub/inner.txt", given).hostPath(), "./Sub/Inner.txt");
+    EXPECT_EQ(resolveDosName("Sub/new.bbs", given).entry, "NEW.BBS"); // a new file in capitals
+    for (const char* name : {"README.TXT", "sub/INNER.TXT"}) {
+        try {
+            resolveDosName(name, given);
+            ADD_FAILURE() << name << " resolved";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.code, ErrorCode::fileNotFound) << name;
+            EXPECT_EQ(failure.reason, FailureReason::caseAmbiguous) << name;
+            EXPECT_EQ(failure.detail, name[0] == 'R' ? "Readme.txt, readme.TXT" : "SUB, Sub") << name;
+        }
+    }
+}
+
 TEST_F(DosNameTest, ForbiddenCharactersMisplacedDotsAndClimbingAboveTheRootAreBadNames)
 {
     std::vector<std::string> names = {"A\"B", "A+B", "A,B", "AB:C", "1:X", "A;B", "A<B", "A=B", "A>B", "A[B",

@@ -39,4 +39,35 @@ TEST(HostRefusal, DeviceMediumAndNameLengthRefusalsGiveTheirOwnCodes)
             << c.errorNumber << " " << static_cast<int>(c.request);
 }
 
+TEST(HostRefusal, ARefusalSaysWhyAndOfWhichFile)
+{
+    struct Case {
+        int errorNumber;
+        FileRequest request;
+        FailureReason reason;
+        std::string detail;
+    };
+    for (const Case& c : {
+             Case{ENOENT, FileRequest::openForReading, FailureReason::noSuchFile, ""},
+             Case{EACCES, FileRequest::openForReading, FailureReason::permissionDenied, ""},
+             Case{EACCES, FileRequest::create, FailureReason::folderNotWritable, ""},
+             Case{EROFS, FileRequest::create, FailureReason::readOnlyFileSystem, ""},
+             Case{EWOULDBLOCK, FileRequest::openForWriting, FailureReason::heldElsewhere, ""},
+             Case{EMFILE, FileRequest::openForWriting, FailureReason::tooManyOpenFiles, ""},
+             Case{ENFILE, FileRequest::create, FailureReason::tooManyOpenFiles, ""},
+             Case{ENOSPC, FileRequest::write, FailureReason::noSpace, ""},
+             Case{ENXIO, FileRequest::openForReading, FailureReason::noDevice, ""},
+             Case{EINVAL, FileRequest::read, FailureReason::hostError, "Invalid argument"},
+         }) {
+        try {
+            raiseRefusal(c.request, c.errorNumber, "./FILES.TMP");
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.code, failureCodeOf(c.request, refusalOf(c.errorNumber, "/"))) << c.errorNumber;
+            EXPECT_EQ(failure.reason, c.reason) << c.errorNumber;
+            EXPECT_EQ(failure.file, "FILES.TMP") << c.errorNumber;
+            EXPECT_EQ(failure.detail, c.detail) << c.errorNumber;
+        }
+    }
+}
+
 } // namespace

@@ -215,65 +215,35 @@ TEST_F(TextFileTest, LinesAreReadByTheCarriageReturnLineFeedAndEndMarkRules)
     }
 }
 
-// The search over the buffer answers as a search of each line would: parts
-// in the middle, at the start and end of lines, across line ends and buffer
-// loads, in lines collected across loads, and a part that never occurs.
-TEST_F(TextFileTest, LinesHoldAPartAsASearchOfEachLineFinds)
+// The buffer ahead of a line read in place starts with the line and its CR
+// and runs to the end of its fill, whose number rises with every fill; a line
+// collected outside the buffer has none.
+TEST_F(TextFileTest, TheBufferAheadOfALineStartsWithItAndEndsWithItsFill)
 {
-    std::string bytes;
-    for (int line = 0; line < 120; ++line) {
-        std::string text(static_cast<std::size_t>(line * 7 % 23), 'x');
-        if (line % 5 == 0)
-            text.insert(text.size() / 2, "Area");
-        if (line % 7 == 0)
-            text += "Ar";
-        if (line % 11 == 0)
-            text = "ea" + text;
-        bytes += text + (line % 13 == 0 ? "\n" : "") + "\r\n";
-    }
-    dir.write("PARTS.TXT", bytes);
-    for (const std::size_t bufferSize : std::initializer_list<std::size_t>{1, 2, 5, 16, 64, 1000, fileBufferSize}) {
-        for (const std::string_view part : {"Area", "ea", "x", "Q"}) {
-            int descriptor = ::open("PARTS.TXT", O_RDONLY);
+    for (std::size_t bufferSize : {1, 2, 3, 5, 64}) {
+        for (const LineCase& c : lineCases) {
+            dir.write("CASE.TXT", std::string(c.bytes) + "\r\nAB\r\nCD\r\n");
+            int descriptor = ::open("CASE.TXT", O_RDONLY);
             LineReader reader(descriptor, bufferSize);
-            for (int line = 0; !reader.atEnd(); ++line) {
-                const std::string_view text = reader.readLine();
-                ASSERT_EQ(reader.lineHolds(text, part), text.find(part) != std::string_view::npos)
-                    << bufferSize << " " << part << " line " << line;
-            }
-            ::close(descriptor);
-        }
-    }
-}
-
-// Lines passed over in bulk are lines without the part, in order, whatever
-// the part holds: even a part across a line end, which no line holds.
-TEST_F(TextFileTest, LinesPassedWithoutAPartAreTheLinesThatDoNotHoldIt)
-{
-    std::string bytes;
-    std::vector<std::string> lines;
-    for (int line = 0; line < 200; ++line) {
-        lines.push_back(std::string(static_cast<std::size_t>(line * 7 % 23), 'x') + (line % 9 == 0 ? "Ar" : "") +
-                        (line % 6 == 0 ? "Area" : ""));
-        bytes += lines.back() + (line % 17 == 0 ? "\r" : "\r\n");
-    }
-    dir.write("PARTS.TXT", bytes);
-    for (const std::size_t bufferSize : std::initializer_list<std::size_t>{16, 64, 1000, fileBufferSize}) {
-        for (const std::string_view part : {"Area", "Ar\r\nx", "Q"}) {
-            int descriptor = ::open("PARTS.TXT", O_RDONLY);
-            LineReader reader(descriptor, bufferSize);
-            std::size_t next = 0;
+            std::optional<LineReader::BufferAhead> before;
             while (!reader.atEnd()) {
-                const std::size_t passed = reader.passLinesWithout(part, 5);
-                ASSERT_LE(passed, 5U);
-                for (std::size_t line = next; line < next + passed; ++line)
-                    ASSERT_EQ(lines[line].find(part), std::string::npos) << bufferSize << " " << part << " " << line;
-                next += passed;
-                if (!reader.atEnd()) {
-                    ASSERT_EQ(reader.readLine(), lines[next++]) << bufferSize << " " << part;
+                const std::string_view line = reader.readLine();
+                const LineReader::BufferAhead ahead = reader.bufferAhead();
+                SCOPED_TRACE(testing::PrintToString(std::string(line)));
+                if (ahead.bytes.empty()) {
+                    EXPECT_EQ(ahead.fill, 0U);
+                    continue;
                 }
+                EXPECT_EQ(ahead.bytes.substr(0, line.size() + 1), std::string(line) + "\r");
+                EXPECT_LE(ahead.bytes.size(), bufferSize);
+                if (before) {
+                    // One fill ends in one place; a later one is numbered higher.
+                    const bool sameEnd =
+                        before->bytes.data() + before->bytes.size() == ahead.bytes.data() + ahead.bytes.size();
+                    EXPECT_TRUE(ahead.fill > before->fill || (ahead.fill == before->fill && sameEnd));
+                }
+                before = ahead;
             }
-            EXPECT_EQ(next, lines.size());
             ::close(descriptor);
         }
     }

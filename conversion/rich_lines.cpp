@@ -1,0 +1,179 @@
+#include "conversion/rich_lines.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "services/text/text_rules.h"
+
+namespace {
+
+constexpr std::size_t shortestRule = 3;
+constexpr std::string_view boxTops = "\xC9\xDA\xD5\xD6";    // ╔ ┌ ╒ ╓
+constexpr std::string_view boxBottoms = "\xC8\xC0\xD4\xD3"; // ╚ └ ╘ ╙
+constexpr std::string_view boxBars = "\xBA\xB3";            // ║ │
+
+bool startsWithOneOf(std::string_view text, std::string_view characters)
+{
+    return !text.empty() && characters.find(text.front()) != std::string_view::npos;
+}
+
+bool onlyRulesOrBlanks(std::string_view text, std::string_view rules)
+{
+    return std::ranges::all_of(text, [rules](char c) { return isBlank(c) || rules.find(c) != std::string_view::npos; });
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+} // namespace
+
+bool isRuleOf(std::string_view line, std::string_view rules)
+{
+    const auto ruleCharacters = std::ranges::count_if(line, [](char c) { return !isBlank(c); });
+    return static_cast<std::size_t>(ruleCharacters) >= shortestRule && onlyRulesOrBlanks(line, rules);
+}
+
+bool isBoxTop(std::string_view line)
+{
+    return startsWithOneOf(withoutLeadingBlanks(line), boxTops);
+}
+
+bool isBoxBottom(std::string_view line)
+{
+    return startsWithOneOf(withoutLeadingBlanks(line), boxBottoms);
+}
+
+std::string_view boxTitle(std::string_view line)
+{
+    const std::string_view box = trimBlanks(line);
+    if (box.size() < 2 || !startsWithOneOf(box, boxBars) || boxBars.find(box.back()) == std::string_view::npos)
+        return {};
+    return trimBlanks(box.substr(1, box.size() - 2));
+}
+
+std::string_view bracketedTitle(std::string_view line, std::string_view rules)
+{
+    const std::string_view text = trimBlanks(line);
+    const std::size_t open = text.find('[');
+    const std::size_t close = text.rfind(']');
+    if (!startsWithOneOf(text, rules) || open == std::string_view::npos || close == std::string_view::npos ||
+        close < open || !onlyRulesOrBlanks(text.substr(0, open), rules) ||
+        !onlyRulesOrBlanks(text.substr(close + 1), rules))
+        return {};
+    return trimBlanks(text.substr(open + 1, close - open - 1));
+}
+
+void RichLineRules::hold(std::string_view line)
+{
+    before_.swap(held_);
+    held_.assign(line);
+    ++number_;
+    holding_ = true;
+}
+
+RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
+{
+    RichLine decided{number_, RichLineKind::dropped, held_, held_, {}};
+    decided.kind = kindOfHeld(next, hasNext, decided);
+    afterRecord_ = decided.kind == RichLineKind::record || decided.kind == RichLineKind::continuation;
+    return decided;
+}
+
+// Ignored lines first; then a continuation of the record before, which may
+// look like a record when indented; then the record, which stays one when it
+// also has a header's layout or marker, as under a ZORLX.CFG type; then the
+// headers.
+RichLineKind RichLineRules::kindOfHeld(std::string_view next, bool hasNext, RichLine& decided)
+{
+    if (std::exchange(takenByHeader_, false) || isIgnored(held_))
+        return RichLineKind::dropped;
+    if (afterRecord_ && isContinuation(held_, decided.kept))
+        return RichLineKind::continuation;
+    if (const std::optional<RichRecord> record = richRecordOf(held_, layout_)) {
+        decided.record = *record;
+        return RichLineKind::record;
+    }
+    if (const HeaderRule* header = structuralHeader(next, hasNext)) {
+        takenByHeader_ = header->form == HeaderForm::followedBy;
+        return RichLineKind::areaHeader;
+    }
+    return isMarkedHeader(held_) ? RichLineKind::areaHeader : RichLineKind::dropped;
+}
+
+bool RichLineRules::isIgnored(std::string_view line) const
+{
+    std::size_t start = 0;
+    while (start < line.size() && (isBlank(line[start]) || boxBars.find(line[start]) != std::string_view::npos))
+        ++start;
+    const std::string_view text = line.substr(start);
+    return std::ranges::any_of(layout_.ignored, [text](const Text& start) { return text.starts_with(start); });
+}
+
+const HeaderRule* RichLineRules::structuralHeader(std::string_view next, bool hasNext) const
+{
+    const std::string_view line = held_;
+    if (trimBlanks(line).empty())
+        return nullptr;
+    for (const HeaderRule& rule : layout_.headers) {
+        bool holds = false;
+        switch (rule.form) {
+        case HeaderForm::betweenRules:
+            holds = hasNext && isRuleOf(before_, rule.rules) && isRuleOf(next, rule.rules) &&
+                    !isRuleOf(line, rule.rules) && number_ > 1;
+            break;
+        case HeaderForm::box:
+            holds = hasNext && number_ > 1 && isBoxTop(before_) && isBoxBottom(next) && !boxTitle(line).empty();
+            break;
+        case HeaderForm::bracketed:
+            holds = !bracketedTitle(line, rule.rules).empty();
+            break;
+        case HeaderForm::followedBy:
+            holds = hasNext && withoutLeadingBlanks(next).starts_with(rule.text);
+            break;
+        case HeaderForm::start:
+        case HeaderForm::anywhere:
+            break;
+        }
+        if (holds)
+            return &rule;
+    }
+    return nullptr;
+}
+
+bool RichLineRules::isMarkedHeader(std::string_view line) const
+{
+    return std::ranges::any_of(layout_.headers, [line](const HeaderRule& rule) {
+        return (rule.form == HeaderForm::start && line.starts_with(rule.text)) ||
+               (rule.form == HeaderForm::anywhere && holdsText(line, rule.text));
+    });
+}
+
+bool RichLineRules::isContinuation(std::string_view line, std::string_view& text) const
+{
+    const ContinuationRule& rule = layout_.continuation;
+    std::string_view rest;
+    const std::string_view unindented = withoutLeadingBlanks(line);
+    const auto indent = static_cast<int>(line.size() - unindented.size());
+    if (!rule.prefix.empty()) {
+        const bool atColumn = rule.column == 0 || indent == rule.column - 1;
+        if (atColumn && unindented.starts_with(rule.prefix))
+            rest = unindented.substr(rule.prefix.size());
+        else if (rule.indent == 0)
+            return false;
+    }
+    if (rest.data() == nullptr) {
+        if (rule.indent == 0 || indent < rule.indent || unindented.empty())
+            return false;
+        rest = unindented;
+    }
+    if (!rule.after.empty()) {
+        const std::size_t after = line.find(rule.after);
+        rest = after == std::string_view::npos ? std::string_view() : line.substr(after + rule.after.size());
+    }
+    text = trimBlanks(rest);
+    return true;
+}

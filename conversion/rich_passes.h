@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+#include "conversion/companion_name.h"
+#include "conversion/conversion_counters.h"
+#include "conversion/listing_passes.h"
+#include "conversion/progress_hook.h"
+#include "conversion/reformat_pass.h"
+#include "conversion/rich_layout.h"
+#include "services/files/text_file.h"
+
+// The three passes under a richer type, with the same files and counters as
+// under a ZORLX.CFG type. The intermediate file holds each record as it
+// stands in the listing, each area header in its block, and the text of each
+// continuation line behind the continuation flag.
+
+// Count the area headers, reopen the listing and set progressTotal; run only
+// for a layout with header rules.
+void countRichAreas(const RichLayout& layout, ConversionCounters& counters, TextFile& files, PassFiles& pass,
+                    std::string_view enteredPath, ProgressHook progress);
+
+// Write the records, area blocks and continuations into the intermediate
+// file; closes both files.
+void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
+                        const PassFiles& pass, ProgressHook progress);
+
+// The converted listing's line for a line of the intermediate file: a rule as
+// it is, a header without its flag, a continuation after the layout's written
+// start, a record as its name, one blank and its description; joined in the
+// caller's buffer.
+std::string_view richConvertedLine(std::string_view line, const RichLayout& layout, Text& room);
+
+// Read the intermediate file back, write the converted listing and delete the
+// intermediate file.
+void reformatRichListing(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
+                         const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing = {});

@@ -1,0 +1,226 @@
+#include "conversion/rich_record.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "conversion/intermediate_lines.h"
+
+namespace {
+
+constexpr std::size_t shortNameLength = 8;
+constexpr std::size_t shortExtensionLength = 3;
+constexpr std::size_t longestName = 255;
+
+// The characters a file name may hold besides letters, digits and the dot;
+// of the bytes above 127 the letters, not the lines, shades and symbols.
+constexpr std::string_view namePunctuation = "!#$%&'()-@^_`{}~";
+
+constexpr std::array<bool, 256> nameCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<std::size_t>(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c + 32)] = true;
+    for (char c : namePunctuation)
+        table[static_cast<unsigned char>(c)] = true;
+    for (int c = 128; c <= 175; ++c)
+        table[static_cast<std::size_t>(c)] = true;
+    for (int c = 224; c <= 238; ++c) // Greek letters and ß
+        table[static_cast<std::size_t>(c)] = true;
+    return table;
+}();
+
+bool isNameCharacter(char c)
+{
+    return nameCharacters[static_cast<unsigned char>(c)];
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A cursor over the rest of a line, for the fields.
+class Fields {
+public:
+    explicit Fields(std::string_view rest) : rest_(rest) {}
+
+    std::size_t used(std::string_view line) const { return static_cast<std::size_t>(rest_.data() - line.data()); }
+
+    // Take the field when it stands next, after blanks, and ends there.
+    bool take(const RecordField& field)
+    {
+        const std::string_view ahead = trimLeadingBlanks(rest_);
+        const std::size_t length = lengthOf(field, ahead);
+        if (length == 0 || (length < ahead.size() && !isBlank(ahead[length])))
+            return false;
+        rest_ = ahead.substr(length);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+
+    static std::string_view trimLeadingBlanks(std::string_view text)
+    {
+        std::size_t first = 0;
+        while (first < text.size() && isBlank(text[first]))
+            ++first;
+        return text.substr(first);
+    }
+
+    // The digits at `at`, from `fewest` to `most` of them; 0 when too few.
+    static std::size_t digits(std::string_view text, std::size_t at, std::size_t fewest, std::size_t most)
+    {
+        std::size_t count = 0;
+        while (at + count < text.size() && count < most && isDigit(text[at + count]))
+            ++count;
+        return count >= fewest ? count : 0;
+    }
+
+    // Groups of digits, each after a separator from `separators`, as a date
+    // or a time is: 1 or 2 digits, then the groups.
+    static std::size_t groups(std::string_view text, std::string_view separators, std::size_t count,
+                              std::size_t lastMost)
+    {
+        std::size_t at = digits(text, 0, 1, 2);
+        if (at == 0)
+            return 0;
+        for (std::size_t group = 1; group < count; ++group) {
+            if (at >= text.size() || separators.find(text[at]) == std::string_view::npos)
+                return 0;
+            const std::size_t most = group + 1 == count ? lastMost : 2;
+            const std::size_t taken = digits(text, at + 1, 2, most);
+            if (taken == 0 || taken == 3)
+                return 0;
+            at += 1 + taken;
+        }
+        return at;
+    }
+
+    static std::size_t sizeLength(std::string_view text)
+    {
+        std::size_t at = digits(text, 0, 1, text.size());
+        while (at != 0 && at + 1 < text.size() && text[at] == ',' && isDigit(text[at + 1]))
+            at += 1 + digits(text, at + 1, 1, text.size());
+        if (at != 0 && at < text.size() && std::string_view("kKMb").find(text[at]) != std::string_view::npos)
+            ++at;
+        return at;
+    }
+
+    static std::size_t timeLength(std::string_view text)
+    {
+        std::size_t at = groups(text, ":", 2, 2);
+        if (at != 0 && at + 3 <= text.size() && text[at] == ':' && digits(text, at + 1, 2, 2) == 2)
+            at += 3;
+        if (at != 0 && at < text.size() && (text[at] == 'a' || text[at] == 'p'))
+            at += at + 1 < text.size() && text[at + 1] == 'm' ? 2 : 1;
+        return at;
+    }
+
+    static std::size_t countLength(std::string_view text)
+    {
+        if (text.empty() || text.front() != '[')
+            return 0;
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos)
+            return 0;
+        const std::string_view inside = text.substr(1, close - 1);
+        const bool number = std::ranges::any_of(inside, isDigit) &&
+                            std::ranges::all_of(inside, [](char c) { return isDigit(c) || c == ' '; });
+        return number ? close + 1 : 0;
+    }
+
+    static std::size_t lengthOf(const RecordField& field, std::string_view text)
+    {
+        switch (field.kind) {
+        case FieldKind::size:
+            return sizeLength(text);
+        case FieldKind::date:
+            return groups(text, "-/", 3, 4);
+        case FieldKind::time:
+            return timeLength(text);
+        case FieldKind::count:
+            return countLength(text);
+        case FieldKind::word:
+            return static_cast<std::size_t>(std::ranges::find_if(text, isBlank) - text.begin());
+        case FieldKind::text:
+            return text.starts_with(field.text) ? field.text.size() : 0;
+        }
+        return 0;
+    }
+};
+
+// The name word of the line: at the rule's column, or the first word.
+std::optional<std::string_view> nameWord(std::string_view line, const NameRule& rule)
+{
+    std::size_t start = 0;
+    if (rule.column == 0) {
+        while (start < line.size() && isBlank(line[start]))
+            ++start;
+    } else {
+        start = static_cast<std::size_t>(rule.column - 1);
+        if (start >= line.size() || (start > 0 && !isBlank(line[start - 1])))
+            return std::nullopt;
+    }
+    std::size_t end = start;
+    while (end < line.size() && !isBlank(line[end]))
+        ++end;
+    if (end == start)
+        return std::nullopt;
+    return line.substr(start, end - start);
+}
+
+bool startsWithIntermediateMark(std::string_view line)
+{
+    const IntermediateMarks marks;
+    return line.starts_with(marks.rule) || line.starts_with(marks.flag) || line.starts_with(marks.continuation);
+}
+
+} // namespace
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isFileName(std::string_view word, const NameRule& rule)
+{
+    // A name of punctuation alone is a rule or a mark, not a file.
+    const auto isLetterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if (word.empty() || word.size() > longestName ||
+        !std::ranges::all_of(word, [](char c) { return c == '.' || isNameCharacter(c); }) ||
+        std::ranges::none_of(word, isLetterOrDigit))
+        return false;
+    const std::size_t dot = word.rfind('.');
+    if (dot == std::string_view::npos)
+        return !rule.extensionRequired && (rule.longNames || word.size() <= shortNameLength);
+    const std::string_view base = word.substr(0, dot);
+    const std::string_view extension = word.substr(dot + 1);
+    if (base.empty() || extension.empty() || base.front() == '.')
+        return false;
+    if (rule.longNames)
+        return base.find("..") == std::string_view::npos && base.back() != '.';
+    return base.size() <= shortNameLength && extension.size() <= shortExtensionLength &&
+           base.find('.') == std::string_view::npos;
+}
+
+std::optional<RichRecord> richRecordOf(std::string_view line, const RichLayout& layout)
+{
+    const std::optional<std::string_view> name = nameWord(line, layout.name);
+    if (!name || !isFileName(*name, layout.name) || startsWithIntermediateMark(line))
+        return std::nullopt;
+    Fields fields(line.substr(static_cast<std::size_t>(name->data() + name->size() - line.data())));
+    for (const RecordField& field : layout.fields)
+        if (!fields.take(field) && !field.optional)
+            return std::nullopt;
+    std::size_t start = fields.used(line);
+    if (layout.description.column > 0)
+        start = std::max(start, static_cast<std::size_t>(layout.description.column - 1));
+    return RichRecord{*name, trimBlanks(line.substr(std::min(start, line.size())))};
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "conversion/rich_layout.h"
+
+// A file record under a richer type: its name word and its description, the
+// fields between them left out.
+struct RichRecord {
+    std::string_view name;
+    std::string_view description; // without blanks at either end
+};
+
+// Blanks in a listing line: a TAB counts as one.
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The text without blanks at its start, or at its end.
+std::string_view trimBlanks(std::string_view text);
+
+// Whether a word can be a file name under the rule: 8.3 (a name of 1 to 8
+// characters, a dot and an extension of 1 to 3) or, with longNames, parts of
+// any length joined by dots; with or without the extension as the rule says;
+// only characters a file name may hold, a letter or a digit among them.
+bool isFileName(std::string_view word, const NameRule& rule);
+
+// The record the line holds under the layout: a file name at the name's place,
+// every field that is not optional in its turn, then the description. A line
+// that starts with a mark of the intermediate file is never one.
+std::optional<RichRecord> richRecordOf(std::string_view line, const RichLayout& layout);
