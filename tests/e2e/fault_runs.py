@@ -78,6 +78,10 @@ class CaseFailed(Exception):
     pass
 
 
+class NotCaught(CaseFailed):
+    """The pass ended before a look found the program in it."""
+
+
 def check(condition, what):
     if not condition:
         raise CaseFailed(what)
@@ -277,7 +281,7 @@ def stop_in(run, wanted, listing_bytes, converted_bytes, seconds=30):
             return pid
         os.kill(pid, signal.SIGCONT)
         run.read(0.004)
-    raise CaseFailed(f"never caught in the first half of the {wanted} pass")
+    raise NotCaught(f"never caught in the first half of the {wanted} pass")
 
 
 class Faults:
@@ -375,8 +379,18 @@ class Faults:
             self.large_conversion(size, "large")
         print(f"     (the trial listing took {seconds:.2f} s; the large listing has {self.large_bytes >> 20} MiB)")
 
-    def ended_in_pass(self, way, wanted):
-        directory = self.directory(f"{way}-in-{wanted}".replace(" ", "-"), self.large)
+    def ended_in_pass(self, way, wanted, attempts=3):
+        """A busy machine may run a short pass out between two looks: then the
+        case is tried again, in a directory of its own."""
+        for attempt in range(1, attempts + 1):
+            try:
+                return self.ended_in_pass_once(way, wanted, f"{way}-in-{wanted}-{attempt}".replace(" ", "-"))
+            except NotCaught:
+                if attempt == attempts:
+                    raise
+
+    def ended_in_pass_once(self, way, wanted, name):
+        directory = self.directory(name, self.large)
         run = self.run_in(directory)
         try:
             run.choose()
