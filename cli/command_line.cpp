@@ -131,6 +131,7 @@ int runChosenCommand(bool converting, const ConvertOptions& convert, const Check
         if (!converting)
             return runCheck(check, standardOutput());
         catchStopSignals();
+        catchFaultSignals();
         return runConvert(convert, standardOutput());
     } catch (const std::exception& fault) {
         writeMessage(stderr, std::string("unexpected failure: ") + fault.what());

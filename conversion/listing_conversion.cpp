@@ -29,6 +29,9 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
     ConversionFiles opened;
     // In this order, so that each refusal is the one a user meets first.
     opened.pass.input = files.openForReading(listing);
+    // Read unchanged through every pass: a listing the board rewrites as it
+    // is read would make a spliced or cut converted listing.
+    files.holdUnchanged(opened.pass.input);
     opened.names = companionsOf(files, opened.pass.input, listing);
     opened.pass.output = files.openScratchFile(opened.names.intermediate);
     return opened;
@@ -53,4 +56,5 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
         reformatting.finish(counters, progress, beforePlacing);
     else
         reformatListing(type, counters, files, opened.names, progress, beforePlacing);
+    files.releaseHold(listing);
 }

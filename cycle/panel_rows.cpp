@@ -1,6 +1,10 @@
 #include "cycle/panel_rows.h"
 
+#include <string_view>
+
 #include "cycle/coloured_row.h"
+#include "cycle/elapsed_time.h"
+#include "cycle/panel_percentage.h"
 #include "services/console/colours.h"
 #include "services/text/number_text.h"
 #include "services/text/text_rules.h"
@@ -16,26 +20,42 @@ constexpr int closingBracketColumn = 54;
 constexpr std::string_view countingCaption = "Pre-treating files...";
 constexpr std::string_view compilingCaption = "Compiling...         ";
 
-// Row 2 piece by piece; the first goes out in the colour the previous row
-// left, every other one after its own colour is set.
-using CountPieces = std::array<ColouredPiece, 10>;
-// Where the counts stand among the pieces.
-constexpr std::array<std::size_t, 3> countPlaces{1, 4, 8};
-
-CountPieces countPiecesOf(const CountTexts& counts)
+Text countText(std::int64_t count)
 {
-    return {{
-        {colourInForce, "Reading record #"},
-        {yellow, counts[0]},
-        {lightMagenta, " * "},
-        {white, "Found "},
-        {yellow, counts[1]},
-        {white, " file areas"},
-        {lightMagenta, " * "},
-        {white, "Record #"},
-        {yellow, counts[2]},
-        {white, " finished."},
-    }};
+    return Text(trimLeading(numberText(count)));
+}
+
+// The panel shows the record counts in steps of 10, rounded down.
+std::int64_t roundedToTens(std::int64_t count)
+{
+    return count / 10 * 10;
+}
+
+void writeCaptionRow(Console& console, bool compiling)
+{
+    console.writeText(compiling ? compilingCaption : countingCaption, LineEnd::follows);
+}
+
+// Each piece by the fit rule, so that long counts make the row wrap.
+void writeCountsRow(Console& console, const CountTexts& counts)
+{
+    writeColouredRow(console, {
+                                  {colourInForce, "Reading record #"},
+                                  {yellow, counts[0]},
+                                  {lightMagenta, " * "},
+                                  {white, "Found "},
+                                  {yellow, counts[1]},
+                                  {white, " file areas"},
+                                  {lightMagenta, " * "},
+                                  {white, "Record #"},
+                                  {yellow, counts[2]},
+                                  {white, " finished."},
+                              });
+}
+
+void writeElapsedTimeRow(Console& console, std::int32_t seconds)
+{
+    writeColouredRow(console, {{white, "Elapsed Time:"}, {white, printedForm(seconds)}, {white, "seconds."}});
 }
 
 // Blank the "Not Available" text, leaving the cursor where it was.
@@ -47,63 +67,49 @@ void blankNotAvailable(Console& console)
     console.placeCursor(std::nullopt, column);
 }
 
-} // namespace
-
-void writeCaptionRow(Console& console, bool compiling)
-{
-    console.writeText(compiling ? compilingCaption : countingCaption, LineEnd::follows);
-}
-
-void writeCountsRow(Console& console, const CountTexts& counts)
-{
-    writeColouredRow(console, countPiecesOf(counts));
-}
-
-void rewriteCounts(Console& console, const CountTexts& counts, CountChoice chosen)
-{
-    const CountPieces pieces = countPiecesOf(counts);
-    const int row = console.cursorRow();
-    int column = 1;
-    for (std::size_t index = 0, count = 0; index < pieces.size(); ++index) {
-        const bool isCount = count < countPlaces.size() && index == countPlaces[count];
-        if (isCount && chosen[count]) {
-            console.placeCursor(row, column);
-            console.setColour(pieces[index].colour);
-            console.writeText(pieces[index].text);
-        }
-        count += isCount ? 1 : 0;
-        column += static_cast<int>(pieces[index].text.size());
-    }
-    // Where the row's line end leaves the cursor, in the colour of its last
-    // piece.
-    console.placeCursor(row + 1, 1);
-    console.setColour(pieces.back().colour);
-}
-
-void writeElapsedTimeRow(Console& console, std::int32_t seconds)
-{
-    writeColouredRow(console, {{white, "Elapsed Time:"}, {white, printedForm(seconds)}, {white, "seconds."}});
-}
-
-void writeBarRow(Console& console, std::string_view percentText, std::optional<int> barLength,
-                 bool eraseNotAvailable)
+// "0%[", a bar or, without one, "Not Available", then "]" and the percentage.
+void writeBarRow(Console& console, const PanelRows& rows, bool eraseNotAvailable)
 {
     console.setColour(red);
     console.writeText("0%");
     console.setColour(lightCyan);
     console.writeText("[");
-    if (!barLength) {
+    if (!rows.barLength) {
         console.placeCursor(std::nullopt, notAvailableColumn);
         console.writeText("Not Available");
     } else {
         if (eraseNotAvailable)
             blankNotAvailable(console);
         console.setColour(darkGrey);
-        console.writeText(repeatChar(*barLength, barCell));
+        console.writeText(repeatChar(*rows.barLength, barCell));
     }
     console.placeCursor(std::nullopt, closingBracketColumn);
     console.setColour(lightCyan);
     console.writeText("]");
     console.setColour(red);
-    console.writeText(percentText, LineEnd::follows);
+    console.writeText(rows.percentText, LineEnd::follows);
+}
+
+} // namespace
+
+PanelRows panelRowsOf(const ConversionCounters& counters, float progressRatio, float startTime, float now)
+{
+    PanelRows rows;
+    rows.compiling = counters.areasDone != 0;
+    rows.counts = {countText(roundedToTens(counters.recordsRead)), countText(counters.areasFound),
+                   countText(roundedToTens(counters.recordsConverted))};
+    rows.elapsedSeconds = elapsedSeconds(startTime, now);
+    rows.percentText = counters.progressTotal == 0 ? "0%" : percentCutFrom(progressRatio);
+    rows.barLength = barLengthOf(rows.percentText);
+    return rows;
+}
+
+void writePanelRows(Console& console, const PanelRows& rows, bool eraseNotAvailable)
+{
+    console.placeCursor(1, 1);
+    writeCaptionRow(console, rows.compiling);
+    writeCountsRow(console, rows.counts);
+    writeElapsedTimeRow(console, rows.elapsedSeconds);
+    writeBarRow(console, rows, eraseNotAvailable);
+    console.setColour(white);
 }

@@ -13,9 +13,9 @@
 // just cleared: rows 1 to 4 show the caption, the counts, the elapsed time and
 // the percentage bar, and ESC calls showShutdownScreen (it does not return).
 //
-// An update recomputes the ratio and the percentage, takes keys, and brings
-// the four rows to the counters as they stand, leaving the cursor at row 5,
-// column 1, in colour 15. The passes tell the panel of every line; it updates
+// An update recomputes the ratio, takes keys, and writes the four rows for
+// the counters as they stand, leaving the cursor at row 5, column 1, in
+// colour 15; the renderer sends the terminal only the cells that changed. The passes tell the panel of every line; it updates
 // when the console says an update is due, and besides at each moment where a
 // skipped update could leave cells that no later one writes over: a shown
 // count or the areas found about to gain a digit (the counts row may wrap and

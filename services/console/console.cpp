@@ -45,7 +45,6 @@ Console::Console(ConsolePlatform& platform) : platform_(platform) {}
 
 void Console::clearViewport()
 {
-    ++revision_;
     for (int row = screen_.viewportTop; row <= screen_.viewportBottom; ++row)
         blankRow(row);
     screen_.cursorRow = screen_.viewportTop;
@@ -59,7 +58,6 @@ void Console::setColour(int foreground)
 
 void Console::setColour(int foreground, int background)
 {
-    ++revision_;
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
         raiseFailure(ErrorCode::illegalFunctionCall);
     foreground_ = foreground;
@@ -69,7 +67,6 @@ void Console::setColour(int foreground, int background)
 
 void Console::placeCursor(std::optional<int> row, std::optional<int> column)
 {
-    ++revision_;
     bool rowAllowed = !row || (*row >= screen_.viewportTop && *row <= screen_.viewportBottom) || *row == screenRows;
     bool columnAllowed = !column || (*column >= 1 && *column <= screenColumns);
     if (!rowAllowed || !columnAllowed)
@@ -80,7 +77,6 @@ void Console::placeCursor(std::optional<int> row, std::optional<int> column)
 
 void Console::resetViewport()
 {
-    ++revision_;
     screen_.viewportTop = 1;
     screen_.viewportBottom = screenRows;
     screen_.cursorRow = 1;
@@ -89,7 +85,6 @@ void Console::resetViewport()
 
 void Console::writeText(std::string_view text, LineEnd end)
 {
-    ++revision_;
     // A text that does not fit the rest of the row starts a fresh one.
     auto columnsLeft = static_cast<std::size_t>(deferredWrapColumn - screen_.cursorColumn);
     if (text.size() > columnsLeft && screen_.cursorColumn != 1)
@@ -109,7 +104,6 @@ void Console::writeText(std::string_view text, LineEnd end)
 
 void Console::writeBlanks(int count)
 {
-    ++revision_;
     for (int written = 0; written < std::max(count, 0) % screenColumns; ++written)
         writeCharacter(blank);
 }

@@ -71,10 +71,6 @@ public:
     // The attribute the next written character takes.
     std::uint8_t attribute() const { return attribute_; }
 
-    // A count of the operations that may have changed the cells, the cursor,
-    // the colour or the viewport: while it stays the same, nothing did.
-    std::uint64_t revision() const { return revision_; }
-
 private:
     void writeCharacter(std::uint8_t character);
     std::size_t writeGlyphRun(std::string_view text);
@@ -89,7 +85,6 @@ private:
     int foreground_ = 7;
     int background_ = 0;
     std::uint8_t attribute_ = 0x07;
-    std::uint64_t revision_ = 0;
     long clockHundredths_ = 0;
     float clockSeconds_ = 0;
 };

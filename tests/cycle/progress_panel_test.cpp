@@ -285,46 +285,4 @@ TEST_F(ProgressPanelTest, DrawsEveryRowAgainAfterAnotherWriteThoughNothingChange
     }
 }
 
-// An update that passes over unchanged rows must leave the screen exactly as
-// a full drawing would, also when something else wrote to the console in
-// between and when the rows move.
-TEST(ProgressPanelSkippedDrawing, LeavesTheScreenAsAFullDrawingWould)
-{
-    PanelRig skipping;
-    PanelRig drawing; // forgets its last drawing before every update
-    const std::function<void(Console&)> foreignWrites[] = {
-        [](Console& console) { console.setColour(12); },
-        [](Console& console) {
-            console.placeCursor(2, 5);
-            console.writeText("XX");
-        },
-        [](Console& console) { console.clearViewport(); },
-    };
-    for (int step = 1; step <= 300; ++step) {
-        for (PanelRig* rig : {&skipping, &drawing}) {
-            // Counts of 19 digits make row 2 wrap onto row 3 for a while.
-            const std::int64_t base = step > 150 && step <= 200 ? 1'000'000'000'000'000'000 : 0;
-            rig->counters.recordsRead = base + step;
-            rig->counters.recordsConverted = base / 10 + step;
-            rig->counters.areasFound = 6;
-            rig->counters.progressTotal = 12;
-            rig->counters.areasDone = static_cast<float>(step / 20);
-            rig->platform.setTime(10, 0, step / 30, step % 30 * 3);
-            // Between the steps where the counts or the time change.
-            if (step % 70 == 33)
-                foreignWrites[step / 70 % 3](rig->console);
-        }
-        // A write that changes nothing, so that the panel draws in full.
-        drawing.console.placeCursor(std::nullopt, std::nullopt);
-        skipping.update();
-        drawing.update();
-        SCOPED_TRACE(step);
-        ASSERT_TRUE(skipping.console.screen().cells == drawing.console.screen().cells);
-        ASSERT_EQ(skipping.console.cursorRow(), drawing.console.cursorRow());
-        ASSERT_EQ(skipping.console.cursorColumn(), drawing.console.cursorColumn());
-        ASSERT_EQ(skipping.console.attribute(), drawing.console.attribute());
-        ASSERT_EQ(skipping.panel.notAvailableErased(), drawing.panel.notAvailableErased());
-    }
-}
-
 } // namespace
