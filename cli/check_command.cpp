@@ -200,13 +200,13 @@ void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
 {
     std::string line = "  line ends: ";
     if (run.lineFeeds != 0)
-        line +=
-            counted(run.lineFeeds, "LF", "LFs") + " alone, which end no line (CR LF ends one), so the file reads as ";
+        line += counted(run.lineFeeds, "LF", "LFs") + " alone, which " + (run.lineFeeds == 1 ? "ends" : "end") +
+                " no line (CR LF ends one), so the file reads as ";
     else
         line += "CR LF; ";
     line += counted(run.lines, "line", "lines");
     if (run.lineFeeds != 0)
-        line += " where an LF alone would end " + counted(run.lines + run.lineFeeds, "line", "lines");
+        line += " where an LF alone would end " + counted(run.linesIfLineFeedsEnded(), "line", "lines");
     writeLine(output, line);
 }
 

@@ -270,6 +270,31 @@ TEST(CheckCommandTest, ShowsCodePage437AsItsCharactersInAUtf8LocaleAndControlByt
     }
 }
 
+TEST(CheckCommandTest, TellsHowTheLineEndsReadInWordsThatAgreeWithTheCount)
+{
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"one\ntwo\n", "  line ends: 2 LFs alone, which end no line (CR LF ends one), so the file reads as 1 line "
+                        "where an LF alone would end 2 lines\n"},
+        {"one\ntwo", "  line ends: 1 LF alone, which ends no line (CR LF ends one), so the file reads as 1 line "
+                     "where an LF alone would end 2 lines\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard);
+        dir.write("FILES.LST", c.bytes);
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.listings = {"FILES.LST"};
+        runCheck(options, {results.stream(), messages.stream(), false});
+        EXPECT_NE(results.text().find(c.shown), std::string::npos) << results.text();
+    }
+}
+
 TEST(CheckCommandTest, TheTypesFileIsCheckedAndItsTypesNumberedOnAndMeasured)
 {
     struct Case {
