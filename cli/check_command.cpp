@@ -274,11 +274,9 @@ void reportMeasure(const CommandOutput& output, const ListingMeasure& measure, c
 
 void reportFailure(const CommandOutput& output, const std::string& listing, const DryRunFailure& failure)
 {
-    std::string where = failure.line == 0
-                            ? std::string("opening it")
-                            : (failure.whileReading ? "reading line " : "line ") + std::to_string(failure.line);
-    if (failure.whileReading && failure.code == ErrorCode::illegalFunctionCall)
-        where += " (longer than 32,767 bytes)";
+    const std::string where = failure.line == 0
+                                  ? std::string("opening it")
+                                  : (failure.whileReading ? "reading line " : "line ") + std::to_string(failure.line);
     writeLine(output, "  a conversion fails " + where + ": " + listingFailureText(failure, listing));
 }
 

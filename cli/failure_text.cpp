@@ -69,6 +69,17 @@ constexpr ReasonWords reasonWords[] = {
 
 constexpr std::string_view listingInUse = "another program is converting or holds this listing";
 
+// What the codes a configuration's loader raises mean there.
+struct CodeWords {
+    ErrorCode code;
+    std::string_view words;
+};
+constexpr CodeWords configurationWords[] = {
+    {ErrorCode::inputPastEnd, "the file ends inside a type, or lines follow the last one (`zorlx check` explains)"},
+    {ErrorCode::overflow, "a number outside -32768 to 32767"},
+    {ErrorCode::typeMismatch, "a number that does not read as one (a type suffix that does not fit it)"},
+};
+
 // The last component of a path, DOS or host.
 std::string_view lastComponent(std::string_view path)
 {
@@ -160,5 +171,8 @@ std::string configurationFailureText(const Failure& failure, std::string_view co
         return "no " + std::string(configurationName) + " in " + folder + " (give --config FILE)" +
                codeSuffix(failure.code);
     }
+    const auto* found = std::ranges::find(configurationWords, failure.code, &CodeWords::code);
+    if (failure.reason == FailureReason::unstated && found != std::end(configurationWords))
+        return withCode(where, found->words, failure.code);
     return failureText(failure, where);
 }

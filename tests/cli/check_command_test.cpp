@@ -64,6 +64,12 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
          {"FILES.LST"},
          1,
          "  a conversion fails line 1: FILES.LST: An 'Illegal function call' has occured. (code 5)"},
+        {"a line over 32,767 bytes",
+         standard,
+         "1",
+         {"LONG.LST"},
+         1,
+         "  a conversion fails reading line 1: LONG.LST: a line is longer than 32,767 bytes (code 5)\n"},
         {"a missing listing",
          standard,
          "1",
@@ -75,6 +81,7 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
         TempDir dir;
         dir.write("ZORLX.CFG", c.configuration);
         dir.write("FILES.LST", listing);
+        dir.write("LONG.LST", std::string(40'000, 'x'));
         CapturedStream results;
         CapturedStream messages;
         CheckOptions options;
