@@ -83,7 +83,7 @@ public:
                 for (const toml::node& type : *list)
                     readType(*type.as_table());
             else
-                fault(*types, "type is not a list of tables: begin each type with a line [[type]]");
+                fault(*types, "type is not a list of tables: write [[type]] on the line that begins each type");
         }
         return std::move(result_);
     }
@@ -291,7 +291,7 @@ private:
     {
         const toml::array* list = node.as_array();
         if (list == nullptr || !list->is_array_of_tables()) {
-            fault(node, "header must be a list of tables: begin each with a line [[type.header]]");
+            fault(node, "header must be a list of tables: write [[type.header]] on the line that begins each header");
             return;
         }
         for (const toml::node& element : *list)
