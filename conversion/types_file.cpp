@@ -364,10 +364,30 @@ std::string listOf(std::size_t count, Each each)
     return list + "]";
 }
 
+// The first line holding a character that the TOML reader of Debian 12
+// (toml++ 3.3) takes for unreachable when it asks whether it is a blank:
+// U+FB26 to U+FEFE. No listing byte stands for any of them.
+std::int32_t lineWithUnreadableCharacter(std::string_view text)
+{
+    std::int32_t line = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '\n')
+            ++line;
+        const char32_t character = characterAt(text, at);
+        if (character >= 0xFB26 && character <= 0xFEFE)
+            return line;
+    }
+    return 0;
+}
+
 } // namespace
 
 TypesFile parseTypesFile(std::string_view text)
 {
+    if (const std::int32_t line = lineWithUnreadableCharacter(text))
+        return {{},
+                {{line, "this line holds a character between U+FB26 and U+FEFE, which the TOML reader cannot take: "
+                        "write the line without it"}}};
     try {
         return TypesReader().read(toml::parse(text));
     } catch (const toml::parse_error& error) {

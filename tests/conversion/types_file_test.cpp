@@ -85,6 +85,7 @@ TEST(TypesFileTest, eachFaultIsReportedAtItsLineWithWhatToWriteInstead)
         {"[type]\nname = \"A\"\n", 1, "type is not a list of tables: write [[type]] on the line that begins each type"},
         {"types = 1\n", 1, "unknown key types in the file"},
         {"[[type]]\nname = \"A\n", 2, "this is not TOML"},
+        {"[[type]]\n# \xEF\xB3\xBF\n", 2, "which the TOML reader cannot take: write the line without it"},
     };
     for (const Case& c : cases) {
         const TypesFile file = parseTypesFile(c.text);
