@@ -5,6 +5,7 @@
 #include "conversion/listing_conversion.h"
 #include "conversion/types_file.h"
 #include "services/flow/error_code.h"
+#include "support/every_few_lines.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
@@ -48,7 +49,9 @@ Converted convert(const ListingType& type, const std::string& listing)
     TextFile files;
     Converted result;
     ConversionFiles opened = openConversionFiles(files, "FILES.LST");
-    runPasses(type, result.counters, files, opened, "FILES.LST", [&result] { ++result.updates; });
+    EveryFewLines progress(1, result.counters);
+    runPasses(type, result.counters, files, opened, "FILES.LST", progress);
+    result.updates = static_cast<int>(progress.seen.size());
     result.bbs = dir.read("FILES.BBS");
     EXPECT_FALSE(dir.exists("FILES.TMP"));
     return result;
@@ -105,7 +108,8 @@ TEST(RichPassesTest, aContinuationTooLongToWriteFailsAsALongRecordDoes)
     ConversionCounters counters;
     ConversionFiles opened = openConversionFiles(files, "FILES.LST");
     try {
-        runPasses(type, counters, files, opened, "FILES.LST", [] {});
+        EveryFewLines progress(1, counters);
+        runPasses(type, counters, files, opened, "FILES.LST", progress);
         FAIL() << "the written start and the text are longer than a line may be";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.code, ErrorCode::illegalFunctionCall);
