@@ -13,6 +13,7 @@
 #include "conversion/converted_records.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_survey.h"
+#include "conversion/rich_layout.h"
 #include "services/flow/signal_end.h"
 
 namespace {
@@ -30,6 +31,11 @@ struct Refused {};
 // from its place: a listing may have no areas.
 std::vector<std::string> markerWarnings(const ConversionCounters& counters, const ListingType& type)
 {
+    if (type.layout) {
+        if (!type.layout->headers.empty() && counters.areasFound == 0)
+            return {"no line is an area header by the type's rules"};
+        return {};
+    }
     if (type.markerLength != 0 && counters.areasFound == 0)
         return {"no line holds the type's area marker \"" + type.marker + "\""};
     return {};

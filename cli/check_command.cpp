@@ -6,12 +6,14 @@
 
 #include "cli/command_fault.h"
 #include "cli/failure_text.h"
+#include "cli/layout_description.h"
 #include "cli/result_findings.h"
 #include "cli/shown_text.h"
 #include "conversion/companion_name.h"
 #include "conversion/converted_records.h"
 #include "conversion/configuration_check.h"
 #include "conversion/listing_dry_run.h"
+#include "conversion/types_file.h"
 
 namespace {
 
@@ -106,6 +108,11 @@ std::string explanation(const ConfigurationFinding& f)
 
 std::string typeLine(int number, const ListingType& type, bool utf8Locale)
 {
+    if (type.layout) {
+        const std::string line =
+            std::to_string(number) + "  " + quoted(type.name, utf8Locale) + ": " + layoutDescription(*type.layout);
+        return number > highestChoosableType ? line + " (not at the menu)" : line;
+    }
     std::string line = std::to_string(number) + "  " + quoted(type.name, utf8Locale) + ": dot at column " +
                        std::to_string(type.dotColumn) + ", name from column " + std::to_string(type.nameColumn) +
                        ", description from column " + std::to_string(type.descriptionColumn) + ", ";
@@ -113,6 +120,38 @@ std::string typeLine(int number, const ListingType& type, bool utf8Locale)
                 ? std::string("no file areas")
                 : "area marker " + quoted(type.marker, utf8Locale) + " over " + std::to_string(type.markerLength) + " characters";
     return number > highestChoosableType ? line + " (not at the menu)" : line;
+}
+
+// Write the faults of the types file (none when there is none) and its types,
+// numbered on after the configuration's; whether the file can be used. Its
+// types are added to the table when it can.
+bool reportTypesFile(TextFile& files, const std::string& name, const CommandOutput& output, TypeTable& table,
+                     int configurationTypes)
+{
+    if (name.empty())
+        return true;
+    TypesFile file;
+    try {
+        file = readTypesFile(files, name);
+    } catch (const Failure& failure) {
+        files.closeAllFiles();
+        writeLine(output, failureText(failure, name));
+        return false;
+    }
+    for (const TypesFileFault& fault : file.faults)
+        writeLine(output, name + ":" + std::to_string(fault.line) + ": " + fault.message);
+    const auto typeCount = static_cast<std::int64_t>(file.types.size());
+    std::string summary = name + ": " + counted(typeCount, "type", "types");
+    if (!file.faults.empty())
+        summary += " read whole, but a file with faults is not used: the type menu fails with code 13";
+    else if (typeCount != 0)
+        summary += ", numbered on after " + counted(configurationTypes, "type", "types") + " of the configuration:";
+    writeLine(output, summary);
+    for (std::size_t index = 0; index < file.types.size(); ++index)
+        writeLine(output, "  " + typeLine(configurationTypes + static_cast<int>(index + 1), file.types[index], output.utf8Locale));
+    if (file.faults.empty())
+        appendTypes(table, file.types, [](std::int32_t, std::string_view) {});
+    return file.faults.empty();
 }
 
 // Write the findings and the types; whether the type menu would load the file.
@@ -134,7 +173,8 @@ bool reportConfiguration(TextFile& files, const CheckOptions& options, const Com
                           (typeCount == 0 ? "" : ", as the menu numbers them:"));
     for (std::size_t index = 0; index < check.types.size(); ++index)
         writeLine(output, "  " + typeLine(static_cast<int>(index + 1), check.types[index], output.utf8Locale));
-    return loads;
+    const std::string types = typesFileToRead(name, options.types);
+    return reportTypesFile(files, types, output, table, static_cast<int>(check.types.size())) && loads;
 }
 
 struct KindWords {
@@ -142,11 +182,19 @@ struct KindWords {
     const char* plural;
     const char* heading;
 };
-constexpr std::array<KindWords, lineKindCount> kindWords = {{
+constexpr std::array<KindWords, dryRunKindCount> kindWords = {{
     {"file record", "file records", "file records, each beside the line it becomes"},
     {"area header", "area headers", "area headers"},
     {"dropped line", "dropped lines", "dropped lines"},
+    {"continuation line", "continuation lines", "continuation lines, each beside the line it becomes"},
 }};
+
+// The kinds a dry run under the type can find: continuations only under a
+// type of the types file.
+std::size_t kindsOf(const ListingType& type)
+{
+    return type.layout ? dryRunKindCount : lineKindCount;
+}
 
 void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
 {
@@ -164,17 +212,64 @@ void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
 
 void reportExamples(const CommandOutput& output, const ListingDryRun& run)
 {
-    for (std::size_t kind = 0; kind < lineKindCount; ++kind) {
+    for (std::size_t kind = 0; kind < dryRunKindCount; ++kind) {
         if (run.examples[kind].empty())
             continue;
         writeLine(output, std::string("  first ") + kindWords[kind].heading + ":");
         for (const ExampleLine& example : run.examples[kind]) {
             std::string line = "    " + std::to_string(example.number) + ": " + quoted(example.text, output.utf8Locale);
-            if (kind == static_cast<std::size_t>(LineKind::fileRecord))
+            if (kind == static_cast<std::size_t>(LineKind::fileRecord) || kind == continuationKind)
                 line += " -> " + quoted(example.becomes, output.utf8Locale);
             writeLine(output, line);
         }
     }
+}
+
+// "3 dropped lines look", "1 dropped line looks".
+std::string linesThat(std::int64_t count, const std::string& what, const std::string& verb)
+{
+    return counted(count, what, what + "s") + " " + (count == 1 ? verb + "s" : verb);
+}
+
+void reportGroup(const CommandOutput& output, const MeasuredGroup& group, const std::string& heading)
+{
+    if (group.count == 0)
+        return;
+    writeLine(output, "    " + heading + ":");
+    for (const auto& [number, text] : group.first)
+        writeLine(output, "      " + std::to_string(number) + ": " + quoted(text, output.utf8Locale));
+}
+
+// What the type loses and lets through, by groups of lines alike.
+void reportMeasure(const CommandOutput& output, const ListingMeasure& measure, const ListingType& type)
+{
+    const bool loses = !measure.recordLikeByDotColumn.empty() || measure.recordLikeWithoutExtension.count != 0 ||
+                       measure.continuationsDropped.count != 0 || measure.headerLike.count != 0;
+    if (loses)
+        writeLine(output, "  what the type loses:");
+    for (const auto& [column, group] : measure.recordLikeByDotColumn) {
+        std::string heading = linesThat(group.count, "dropped line", "look") + " like a file record with the dot at column " +
+                              std::to_string(column);
+        if (!type.layout)
+            heading += " (the type's dot column is " + std::to_string(type.dotColumn) + ")";
+        reportGroup(output, group, heading);
+    }
+    reportGroup(output, measure.recordLikeWithoutExtension,
+                linesThat(measure.recordLikeWithoutExtension.count, "dropped line", "look") +
+                    " like a file record whose name has no extension");
+    reportGroup(output, measure.continuationsDropped,
+                linesThat(measure.continuationsDropped.count, "dropped line", "look") +
+                    " like the continuation of a record's description (indented, or starting with | or +, right "
+                    "after the record)");
+    reportGroup(output, measure.headerLike,
+                linesThat(measure.headerLike.count, "dropped line", "look") +
+                    " like an area header (a title between rules, in a box, in brackets, or before a path: line)");
+    if (measure.badNames.count != 0)
+        writeLine(output, "  what the type lets through:");
+    reportGroup(output, measure.badNames,
+                linesThat(measure.badNames.count, "file record", "have") + " a name that cannot be a file name");
+    if (!loses && measure.badNames.count == 0)
+        writeLine(output, "  no dropped line looks like a record, a continuation or an area header, and every record's name can be a file name");
 }
 
 void reportFailure(const CommandOutput& output, const std::string& listing, const DryRunFailure& failure)
@@ -217,10 +312,12 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
     if (run.lines != 0 || !run.failure)
         reportLineEnds(output, run);
     std::string counts = "  ";
-    for (std::size_t kind = 0; kind < lineKindCount; ++kind)
+    for (std::size_t kind = 0; kind < kindsOf(table.entry(type)); ++kind)
         counts += (kind == 0 ? "" : ", ") + counted(run.counts[kind], kindWords[kind].singular, kindWords[kind].plural);
     writeLine(output, counts);
     reportExamples(output, run);
+    if (run.lines != 0 && (!run.failure || run.failure->line == 0)) // every line read
+        reportMeasure(output, run.measure, table.entry(type));
     const bool refused = reportFindings(files, listing, table.entry(type), run, output);
     if (run.failure)
         reportFailure(output, listing, *run.failure);

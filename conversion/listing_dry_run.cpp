@@ -1,11 +1,13 @@
 #include "conversion/listing_dry_run.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "conversion/converted_line.h"
 #include "conversion/intermediate_lines.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/marker_scanner.h"
+#include "conversion/rich_lines.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -50,17 +52,94 @@ std::string_view convertedRecord(std::string_view line, const ListingType& type,
     return joinInto(recordLine, {head, recordSeparator, description});
 }
 
-void noteLine(std::string_view line, LineKind kind, const ListingType& type, std::size_t examplesPerKind,
-              ListingDryRun& run, Text& recordLine)
-{
-    const auto index = static_cast<std::size_t>(kind);
-    ++run.counts[index];
-    if (kind == LineKind::areaHeader)
-        checkJoinedLength({areaFlag(), line}); // as the extraction pass writes it
-    const std::string_view becomes = kind == LineKind::fileRecord ? convertedRecord(line, type, recordLine) : "";
-    if (run.examples[index].size() < examplesPerKind)
-        run.examples[index].push_back({run.lines, Text(line), Text(becomes)});
-}
+// Tells the run what each line becomes: under a ZORLX.CFG type as it is
+// read, under a type of the types file once its rules have decided it, which
+// is when the next line has been read.
+class LineNotes {
+public:
+    LineNotes(const ListingType& type, std::size_t examplesPerKind, ListingDryRun& run)
+        : type_(type), examplesPerKind_(examplesPerKind), run_(run),
+          measure_(examplesPerKind, type.layout && type.layout->name.longNames)
+    {
+        if (type.layout)
+            rules_.emplace(*type.layout);
+    }
+
+    // The line just read, numbered run.lines, under a type of the types file.
+    void take(std::string_view line)
+    {
+        rules_->take(line, [this](const RichLine& decided) { noteDecided(decided); });
+    }
+
+    // The same under a configuration type, with the kind the passes give it.
+    void take(std::string_view line, LineKind kind)
+    {
+        inHand_ = run_.lines;
+        if (kind == LineKind::areaHeader)
+            checkJoinedLength({areaFlag(), line}); // as the extraction pass writes it
+        const std::string_view becomes = kind == LineKind::fileRecord ? convertedRecord(line, type_, joined_) : "";
+        note(line, index(kind), becomes, becomes.substr(0, becomes.find(' ')));
+    }
+
+    void finish()
+    {
+        if (rules_)
+            rules_->finish([this](const RichLine& decided) { noteDecided(decided); });
+        measure_.finish();
+        run_.measure = measure_.measure();
+    }
+
+    // The number of the line whose kind is being decided.
+    std::int64_t inHand() const { return rules_ ? inHand_ : run_.lines; }
+
+private:
+    const ListingType& type_;
+    std::size_t examplesPerKind_;
+    ListingDryRun& run_;
+    LossMeasure measure_;
+    std::optional<RichLineRules> rules_;
+    std::int64_t inHand_ = 0;
+    Text joined_;
+
+    // As the extraction writes the line and the reformatting reads it back.
+    void noteDecided(const RichLine& decided)
+    {
+        inHand_ = decided.number;
+        const RichLayout& layout = *type_.layout;
+        switch (decided.kind) {
+        case RichLineKind::record:
+            note(decided.text, index(LineKind::fileRecord),
+                 joinInto(joined_, {decided.record.name, " ", decided.record.description}), decided.record.name);
+            break;
+        case RichLineKind::continuation:
+            checkJoinedLength({continuationFlag(), decided.kept});
+            note(decided.text, continuationKind,
+                 decided.kept.empty() ? std::string_view() : joinInto(joined_, {layout.continuation.written, decided.kept}),
+                 {});
+            break;
+        case RichLineKind::areaHeader:
+            checkJoinedLength({areaFlag(), decided.text});
+            note(decided.text, index(LineKind::areaHeader), {}, {});
+            break;
+        case RichLineKind::dropped:
+            note(decided.text, index(LineKind::dropped), {}, {});
+            break;
+        }
+    }
+
+    static std::size_t index(LineKind kind) { return static_cast<std::size_t>(kind); }
+
+    void note(std::string_view line, std::size_t index, std::string_view becomes, std::string_view name)
+    {
+        ++run_.counts[index];
+        if (run_.examples[index].size() < examplesPerKind_)
+            run_.examples[index].push_back({inHand_, Text(line), Text(becomes)});
+        measure_.take(inHand_, line, measuredKinds[index], name);
+    }
+
+    static constexpr std::array<MeasuredKind, dryRunKindCount> measuredKinds = {
+        MeasuredKind::record, MeasuredKind::areaHeader, MeasuredKind::dropped, MeasuredKind::continuation};
+};
 
 } // namespace
 
@@ -69,7 +148,7 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
 {
     ListingDryRun run;
     bool reading = false;
-    Text recordLine;
+    LineNotes notes(type, examplesPerKind, run);
     try {
         const FileHandle file = files.openForReading(listing);
         if (std::optional<Failure> refusal = conversionRefusal(files, file, listing))
@@ -84,11 +163,15 @@ ListingDryRun dryRunListing(TextFile& files, std::string_view listing, const Lis
             const std::string_view line = input.readLine();
             reading = false;
             noteLineEnds(line, run);
-            noteLine(line, classify(line, type, markers, input.bufferAhead()), type, examplesPerKind, run, recordLine);
+            if (type.layout)
+                notes.take(line);
+            else
+                notes.take(line, classify(line, type, markers, input.bufferAhead()));
         }
+        notes.finish();
     } catch (const Failure& failure) {
         if (!run.failure) // a refusal comes first: the conversion would stop there
-            run.failure = DryRunFailure{failure, reading ? run.lines + 1 : run.lines, reading};
+            run.failure = DryRunFailure{failure, reading ? run.lines + 1 : notes.inHand(), reading};
     }
     files.closeAllFiles(); // the listing, whether or not the open got as far as a handle
     return run;

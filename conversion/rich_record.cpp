@@ -31,11 +31,6 @@ constexpr std::array<bool, 256> nameCharacters = [] {
     return table;
 }();
 
-bool isNameCharacter(char c)
-{
-    return nameCharacters[static_cast<unsigned char>(c)];
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -179,6 +174,11 @@ bool startsWithIntermediateMark(std::string_view line)
 }
 
 } // namespace
+
+bool isNameCharacter(char c)
+{
+    return nameCharacters[static_cast<unsigned char>(c)];
+}
 
 std::string_view trimBlanks(std::string_view text)
 {

@@ -21,6 +21,9 @@ inline bool isBlank(char c)
 // The text without blanks at its start, or at its end.
 std::string_view trimBlanks(std::string_view text);
 
+// Whether the character may stand in a file name, the dot aside.
+bool isNameCharacter(char c);
+
 // Whether a word can be a file name under the rule: 8.3 (a name of 1 to 8
 // characters, a dot and an extension of 1 to 3) or, with longNames, parts of
 // any length joined by dots; with or without the extension as the rule says;

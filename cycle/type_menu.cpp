@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "conversion/type_table_loader.h"
+#include "conversion/types_file.h"
 #include "services/console/colours.h"
 #include "services/console/keys.h"
 #include "services/text/number_text.h"
@@ -44,9 +45,11 @@ int typeChosenBy(std::string_view key, const TypeTable& table)
 void showTypeMenu(Console& console, TextFile& files, FileHandle configuration, TypeTable& table)
 {
     ConfigurationPlace place; // the error report names no line
-    loadTypeTable(
-        files, configuration, table,
-        [&console](std::int32_t number, std::string_view name) { listEntry(console, number, name); }, place);
+    const EntryNamed listed = [&console](std::int32_t number, std::string_view name) {
+        listEntry(console, number, name);
+    };
+    loadTypeTable(files, configuration, table, listed, place);
+    loadTypesFile(files, typesFileName, table, listed);
     console.placeCursor(questionRow, 1);
     console.writeText(typeQuestion, LineEnd::follows);
 }

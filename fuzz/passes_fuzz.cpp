@@ -124,7 +124,7 @@ std::string reformatted(const std::string& line, const ListingType& type)
 struct Conversion {
     std::string converted;
     ConversionCounters counters;
-    std::array<std::int64_t, lineKindCount> kinds{}; // of the listing's lines
+    std::array<std::int64_t, dryRunKindCount> kinds{}; // of the listing's lines
 };
 
 // The whole conversion: counters and converted listing, or the failure it

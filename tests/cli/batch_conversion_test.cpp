@@ -171,6 +171,77 @@ TEST(BatchConversionTest, LeavesTheSameFilesAndFailsWithTheSameCodeAsTheInteract
     }
 }
 
+// A type of the types file: a name and a size, titles before a path line.
+const std::string typesFile = "[[type]]\nname = \"Sizes\"\nname_column = 1\nfields = [\"size\"]\nignore = [\"Total\"]\n"
+                              "[type.continuation]\nindent = 2\n"
+                              "[[type.header]]\nform = \"followed-by\"\ntext = \"path:\"\n";
+const std::string sizesListing =
+    crlfLines({"Utilities", "path: \\UTIL", "PKZIP.EXE 123 The zipper", "  of all zippers", "Total 1"});
+
+TEST(BatchConversionTest, ATypeOfTheTypesFileConvertsAsInTheInteractiveProgram)
+{
+    Outcome interactive;
+    {
+        TempDir dir;
+        dir.write("ZORLX.CFG", configuration);
+        dir.write("ZORLX.TOML", typesFile);
+        dir.write("FILES.LST", sizesListing);
+        interactive = convertInteractively("FILES.LST", 5);
+    }
+    TempDir dir;
+    dir.write("ZORLX.CFG", configuration);
+    dir.write("ZORLX.TOML", typesFile);
+    dir.write("FILES.LST", sizesListing);
+    const BatchRun batch = convertInBatch(convertOptions("sizes", {"FILES.LST"}));
+    EXPECT_EQ(batch.status, 0) << batch.messages;
+    EXPECT_EQ(batch.outcome.files, interactive.files);
+    EXPECT_EQ(batch.outcome.files.at("FILES.BBS"),
+              crlfLines({ruleBytes, "Utilities", ruleBytes, "PKZIP.EXE The zipper",
+                         "             of all zippers"}));
+}
+
+TEST(BatchConversionTest, TheTypesFileIsTheOneGivenOrTheOneBesideTheConfiguration)
+{
+    struct Case {
+        const char* description;
+        std::optional<std::string> types;
+        std::string type;
+        int status;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"beside the configuration", std::nullopt, "5", 0, ""},
+        {"given", "board/MORE.TOML", "5", 0, ""},
+        {"given but missing", "NONE.TOML", "5", 1,
+         "zorlx: NONE.TOML: no such file (code 53)\n"},
+        {"with faults, each at its line", "board/BAD.TOML", "1", 1,
+         "zorlx: board/BAD.TOML:3: unknown key colour in a [[type]]: write one of name, name_column, extension, "
+         "long_names, fields, description_column, ignore, continuation, header (see TYPES FILE in zorlx(1))\n"
+         "zorlx: board/BAD.TOML:4: name_column must be a whole number from 0 to 32767: write name_column = 1 for a "
+         "name at the line's start, 0 for its first word\n"},
+        {"a type that finds no record", "board/NONE.TOML", "5", 1,
+         "zorlx: FILES.LST: no file record found: choose the type that fits the listing (`zorlx check` shows what a "
+         "type makes of it)\nzorlx: FILES.LST: not converted: FILES.BBS is left as it was (--force puts the result "
+         "in place)\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directory("board");
+        dir.write("board/ZORLX.CFG", configuration);
+        dir.write("board/ZORLX.TOML", typesFile);
+        dir.write("board/MORE.TOML", typesFile);
+        dir.write("board/BAD.TOML", "[[type]]\nname = \"Bad\"\ncolour = 1\nname_column = -3\n");
+        dir.write("board/NONE.TOML", "[[type]]\nname = \"None\"\nname_column = 40\n");
+        dir.write("FILES.LST", sizesListing);
+        ConvertOptions options = convertOptions(c.type, {"FILES.LST"});
+        options.configuration = "board/ZORLX.CFG";
+        options.types = c.types;
+        const BatchRun run = convertInBatch(options);
+        EXPECT_EQ(run.status, c.status) << c.description;
+        EXPECT_EQ(run.messages, c.messages) << c.description;
+    }
+}
+
 TEST(BatchConversionTest, GoesOnAfterAFailedListingAndEndsWithStatus1)
 {
     TempDir dir;

@@ -270,6 +270,63 @@ TEST(CheckCommandTest, ShowsCodePage437AsItsCharactersInAUtf8LocaleAndControlByt
     }
 }
 
+TEST(CheckCommandTest, TheTypesFileIsCheckedAndItsTypesNumberedOnAndMeasured)
+{
+    struct Case {
+        const char* description;
+        std::string types;
+        std::optional<std::string> type;
+        int status;
+        std::vector<std::string> shown; // pieces of the output
+    };
+    const std::string names = "[[type]]\nname = \"Names\"\nname_column = 2\nextension = \"required\"\n"
+                              "[[type.header]]\nform = \"start\"\ntext = \"  File Area\"\n";
+    const Case cases[] = {
+        {"a good file",
+         names,
+         std::nullopt,
+         0,
+         {"ZORLX.TOML: 1 type, numbered on after 2 types of the configuration:\n"
+          "  3  \"Names\": name at column 2, 8.3, with an extension; no fields left out; description after the "
+          "fields; no continuation lines; area headers: a line starting with \"  File Area\"\n"}},
+        {"a dry run with a type of the file, which finds no record",
+         names,
+         "names",
+         1,
+         {"FILES.LST with type 3 \"Names\":\n",
+          "  0 file records, 1 area header, 2 dropped lines, 0 continuation lines\n",
+          "  what the type loses:\n    1 dropped line looks like a file record with the dot at column 10:\n"
+          "      2: \" README  .TXT    1234  01-02-93  Read this first\"\n"}},
+        {"a configuration type's dry run tells its dot column",
+         names,
+         "1",
+         0,
+         {"  no dropped line looks like a record, a continuation or an area header, and every record's name can be "
+          "a file name\n"}},
+        {"faults",
+         "[[type]]\nname = \"A\"\nindent = 3\n",
+         std::nullopt,
+         1,
+         {"ZORLX.TOML:3: unknown key indent in a [[type]]",
+          "ZORLX.TOML: 0 types read whole, but a file with faults is not used: the type menu fails with code 13\n"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard + plain);
+        dir.write("ZORLX.TOML", c.types);
+        dir.write("FILES.LST", listing);
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.type = c.type;
+        if (c.type)
+            options.listings = {"FILES.LST"};
+        EXPECT_EQ(runCheck(options, {results.stream(), messages.stream(), false}), c.status) << c.description;
+        for (const std::string& piece : c.shown)
+            EXPECT_NE(results.text().find(piece), std::string::npos) << c.description << ":\n" << results.text();
+    }
+}
+
 TEST(CheckCommandTest, ATypeThatNamesNoneOrIsMissingForSeveralIsBadUsage)
 {
     TempDir dir;

@@ -33,7 +33,7 @@ TEST(ListingDryRunTest, TellsWhatEachLineBecomesAndWritesNothing)
     EXPECT_FALSE(run.failure);
     EXPECT_EQ(run.lines, 4);
     EXPECT_EQ(run.lineFeeds, 0);
-    EXPECT_EQ(run.counts, (std::array<std::int64_t, lineKindCount>{2, 1, 1}));
+    EXPECT_EQ(run.counts, (std::array<std::int64_t, dryRunKindCount>{2, 1, 1, 0}));
     const auto& records = run.examples[static_cast<std::size_t>(LineKind::fileRecord)];
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0].number, 2);

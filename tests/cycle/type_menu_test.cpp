@@ -117,6 +117,32 @@ TEST_F(TypeMenuTest, TheTwoTypeConfigurationIsLoadedAndListedWithItsQuestion)
     EXPECT_EQ(console.cursorColumn(), 1);
 }
 
+TEST_F(TypeMenuTest, TheTypesFileTypesFollowTheConfigurationsNumberedOnAndCanBeChosen)
+{
+    dir.write("zorlx.toml", "[[type]]\nname = \"Master list\"\n[[type]]\nname = \"Caller's capture\"\n");
+    load(twoTypes);
+
+    ASSERT_EQ(table.typeCount, 4);
+    EXPECT_EQ(table.entry(2).layout, nullptr);
+    ASSERT_NE(table.entry(3).layout, nullptr);
+    EXPECT_EQ(row(2), "Type: 2 Plain list");
+    EXPECT_EQ(row(3), "Type: 3 Master list");
+    EXPECT_EQ(row(4), "Type: 4 Caller's capture");
+    EXPECT_EQ(colours(4, 1, 24), "FFFFF444" + std::string(16, '8'));
+    EXPECT_EQ(row(23), question);
+    platform.type("54");
+    choose();
+    EXPECT_EQ(state.chosenType, 4);
+}
+
+TEST_F(TypeMenuTest, AFaultyTypesFileFailsAfterTheConfigurationsTypesAreListed)
+{
+    dir.write("ZORLX.TOML", "[[type]]\nname = \"Master list\"\ncolumn = 3\n");
+    EXPECT_EQ(loadFailure(twoTypes), ErrorCode::typeMismatch);
+    EXPECT_EQ(row(2), "Type: 2 Plain list");
+    EXPECT_EQ(row(3), "");
+}
+
 TEST_F(TypeMenuTest, OnlyTheDigitOfAListedTypeIsAcceptedAndNothingElseIsEchoed)
 {
     load(twoTypes);
