@@ -93,7 +93,7 @@ private:
             const std::optional<std::int64_t> before = recordsInConvertedListing(files_, opened.names.converted);
             BatchProgress progress(progress_, result.counters);
             runPasses(type_, result.counters, files_, opened, listing, progress, [&](const ConversionCounters& counters) {
-                noteFindings(result, recordFindings(fileRecordsWritten(counters), before, type_, *result.converted));
+                noteFindings(result, recordFindings(counters.recordsWritten, before, type_, *result.converted));
             });
             const std::vector<std::string> marker = markerWarnings(result.counters, type_);
             result.warnings.insert(result.warnings.end(), marker.begin(), marker.end());

@@ -69,6 +69,7 @@ TEST(RichPassesTest, aMasterListKeepsItsRecordsContinuationsAndTitle)
     EXPECT_EQ(converted.counters.areasFound, 1);
     EXPECT_EQ(converted.counters.progressTotal, 2);
     EXPECT_EQ(converted.counters.areasDone, 2);
+    EXPECT_EQ(converted.counters.recordsWritten, 3); // the records and continuations
     EXPECT_EQ(converted.updates, 9 + 1 + 9 + 6); // before each line, and once before the extraction
 }
 
