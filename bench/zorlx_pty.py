@@ -98,12 +98,12 @@ class Terminal:
                 return
 
 
-def start_program(zorlx, directory):
+def start_program(zorlx, directory, rows=ROWS, columns=COLUMNS):
     pid, fd = pty.fork()
     if pid == 0:
         try:
             os.chdir(directory)
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
             env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_CTYPE", "LINES", "COLUMNS")}
             env.update(TERM="xterm-256color", LANG="C.UTF-8")
             os.execve(zorlx, [zorlx], env)

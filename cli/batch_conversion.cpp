@@ -11,6 +11,7 @@
 #include "cli/shown_text.h"
 #include "cli/stop_signals.h"
 #include "conversion/converted_records.h"
+#include "conversion/layout_inference.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_survey.h"
 #include "conversion/rich_layout.h"
@@ -43,8 +44,9 @@ std::vector<std::string> markerWarnings(const ConversionCounters& counters, cons
 
 class BatchRun {
 public:
-    BatchRun(TextFile& files, const ListingType& type, const ConvertOptions& options, const CommandOutput& output)
-        : files_(files), type_(type), options_(options), output_(output),
+    // With no type, each listing's layout is worked out from it.
+    BatchRun(TextFile& files, const ListingType* type, const ConvertOptions& options, const CommandOutput& output)
+        : files_(files), chosen_(type), options_(options), output_(output),
           progress_(output.messages, output.messagesOnTerminal && !options.quiet)
     {
     }
@@ -71,7 +73,7 @@ public:
 
 private:
     TextFile& files_;
-    const ListingType& type_;
+    const ListingType* chosen_;
     const ConvertOptions& options_;
     const CommandOutput& output_;
     ProgressLine progress_;
@@ -85,17 +87,19 @@ private:
         ConversionResult result;
         result.listing = listing;
         const Clock::time_point start = Clock::now();
-        progress_.begin(listing, type_);
+        ListingType inferred;
         try {
+            const ListingType& type = chosen_ != nullptr ? *chosen_ : (inferred = inferredType(files_, listing));
+            progress_.begin(listing, type);
             ConversionFiles opened = openConversionFiles(files_, listing);
             result.converted = hostPathOf(opened.names.converted);
             noteFindings(result, listingFindings(surveyListing(files_, opened.pass.input)));
             const std::optional<std::int64_t> before = recordsInConvertedListing(files_, opened.names.converted);
             BatchProgress progress(progress_, result.counters);
-            runPasses(type_, result.counters, files_, opened, listing, progress, [&](const ConversionCounters& counters) {
-                noteFindings(result, recordFindings(counters.recordsWritten, before, type_, *result.converted));
+            runPasses(type, result.counters, files_, opened, listing, progress, [&](const ConversionCounters& counters) {
+                noteFindings(result, recordFindings(counters.recordsWritten, before, type, *result.converted));
             });
-            const std::vector<std::string> marker = markerWarnings(result.counters, type_);
+            const std::vector<std::string> marker = markerWarnings(result.counters, type);
             result.warnings.insert(result.warnings.end(), marker.begin(), marker.end());
         } catch (const Failure& failure) {
             result.status = ListingStatus::failed;
@@ -147,9 +151,11 @@ int runConvert(const ConvertOptions& options, const CommandOutput& output)
     TextFile files(NameSpelling::asGiven);
     TypeTable table;
     try {
+        if (options.type && isInferredType(*options.type))
+            return BatchRun(files, nullptr, options, output).convertAll();
         loadTypes(files, options.configuration, options.types, table);
         const ListingType& type = table.entry(chosenType(table, options.type, options.configuration));
-        return BatchRun(files, type, options, output).convertAll();
+        return BatchRun(files, &type, options, output).convertAll();
     } catch (const CommandFault& fault) {
         writeMessage(output.messages, fault.message);
         return fault.status;

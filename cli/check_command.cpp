@@ -200,13 +200,13 @@ void reportLineEnds(const CommandOutput& output, const ListingDryRun& run)
 {
     std::string line = "  line ends: ";
     if (run.lineFeeds != 0)
-        line +=
-            counted(run.lineFeeds, "LF", "LFs") + " alone, which end no line (CR LF ends one), so the file reads as ";
+        line += counted(run.lineFeeds, "LF", "LFs") + " alone, which " + (run.lineFeeds == 1 ? "ends" : "end") +
+                " no line (CR LF ends one), so the file reads as ";
     else
         line += "CR LF; ";
     line += counted(run.lines, "line", "lines");
     if (run.lineFeeds != 0)
-        line += " where an LF alone would end " + counted(run.lines + run.lineFeeds, "line", "lines");
+        line += " where an LF alone would end " + counted(run.linesIfLineFeedsEnded(), "line", "lines");
     writeLine(output, line);
 }
 
@@ -274,11 +274,9 @@ void reportMeasure(const CommandOutput& output, const ListingMeasure& measure, c
 
 void reportFailure(const CommandOutput& output, const std::string& listing, const DryRunFailure& failure)
 {
-    std::string where = failure.line == 0
-                            ? std::string("opening it")
-                            : (failure.whileReading ? "reading line " : "line ") + std::to_string(failure.line);
-    if (failure.whileReading && failure.code == ErrorCode::illegalFunctionCall)
-        where += " (longer than 32,767 bytes)";
+    const std::string where = failure.line == 0
+                                  ? std::string("opening it")
+                                  : (failure.whileReading ? "reading line " : "line ") + std::to_string(failure.line);
     writeLine(output, "  a conversion fails " + where + ": " + listingFailureText(failure, listing));
 }
 

@@ -11,6 +11,7 @@ struct CheckOptions {
     std::optional<std::string> types;
     std::optional<std::string> type;
     std::vector<std::string> listings;
+    bool suggest = false; // work out each listing's layout instead
 };
 
 // Explain what the configuration file holds and what is wrong with it, then

@@ -1,6 +1,7 @@
 #include "cli/command_fault.h"
 
 #include <algorithm>
+#include <array>
 
 #include "cli/shown_text.h"
 

@@ -16,6 +16,7 @@
 #include "cli/command_fault.h"
 #include "cli/shown_text.h"
 #include "cli/stop_signals.h"
+#include "cli/suggest_command.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ void addCheckCommand(CLI::App& app, CheckOptions& options)
     command->allow_extras();
     addTypeOptions(*command, options.type, options.configuration, options.types);
     command->add_option("LISTING", options.listings, "listings to try the type on, writing nothing");
+    command->add_flag("--suggest", options.suggest,
+                      "work out each listing's layout and print it as a type to save in the types file");
 }
 
 // Only a conversion has files to close on a signal: the checker writes
@@ -129,8 +132,9 @@ int runChosenCommand(bool converting, const ConvertOptions& convert, const Check
     ignoreWriteSignals();
     try {
         if (!converting)
-            return runCheck(check, standardOutput());
+            return check.suggest ? runSuggest(check.listings, standardOutput()) : runCheck(check, standardOutput());
         catchStopSignals();
+        catchFaultSignals();
         return runConvert(convert, standardOutput());
     } catch (const std::exception& fault) {
         writeMessage(stderr, std::string("unexpected failure: ") + fault.what());

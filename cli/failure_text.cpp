@@ -33,6 +33,9 @@ constexpr ReasonWords reasonWords[] = {
     {FailureReason::folderNotWritable, "cannot create it: the folder is read-only"},
     {FailureReason::readOnlyFileSystem, "the file system is read-only"},
     {FailureReason::heldElsewhere, "another program holds it"},
+    {FailureReason::listingChanged,
+     "the listing changed while it was read; try again when the board has finished writing it"},
+    {FailureReason::otherUsersFile, "another user's file, which is never written over; remove it"},
     {FailureReason::noSpace, "no space left on the disk"},
     {FailureReason::ioError, "input/output error"},
     {FailureReason::noMedium, "no medium in the drive"},
@@ -65,6 +68,17 @@ constexpr ReasonWords reasonWords[] = {
 };
 
 constexpr std::string_view listingInUse = "another program is converting or holds this listing";
+
+// What the codes a configuration's loader raises mean there.
+struct CodeWords {
+    ErrorCode code;
+    std::string_view words;
+};
+constexpr CodeWords configurationWords[] = {
+    {ErrorCode::inputPastEnd, "the file ends inside a type, or lines follow the last one (`zorlx check` explains)"},
+    {ErrorCode::overflow, "a number outside -32768 to 32767"},
+    {ErrorCode::typeMismatch, "a number that does not read as one (a type suffix that does not fit it)"},
+};
 
 // The last component of a path, DOS or host.
 std::string_view lastComponent(std::string_view path)
@@ -157,5 +171,8 @@ std::string configurationFailureText(const Failure& failure, std::string_view co
         return "no " + std::string(configurationName) + " in " + folder + " (give --config FILE)" +
                codeSuffix(failure.code);
     }
+    const auto* found = std::ranges::find(configurationWords, failure.code, &CodeWords::code);
+    if (failure.reason == FailureReason::unstated && found != std::end(configurationWords))
+        return withCode(where, found->words, failure.code);
     return failureText(failure, where);
 }

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "services/flow/fault_cleanup.h"
 #include "services/flow/terminating_signals.h"
 
 namespace {
@@ -13,13 +14,20 @@ extern "C" void recordSignal(int signal)
     recordedSignal = signal;
 }
 
-void setAction(int signal, void (*handler)(int))
+// The handler was reset on entry: raising again takes the usual course.
+extern "C" void removeFilesAndDie(int signal)
+{
+    removeFilesOnFault();
+    std::raise(signal);
+}
+
+// A read or write the signal interrupts goes on instead of failing: the run
+// stops at its next line, not with a failure of the file.
+void setAction(int signal, void (*handler)(int), int flags = SA_RESTART)
 {
     struct sigaction action {};
     action.sa_handler = handler;
-    // A read or write the signal interrupts goes on instead of failing: the
-    // run stops at its next line, not with a failure of the file.
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
 }
@@ -35,6 +43,12 @@ void ignoreWriteSignals()
 void catchStopSignals()
 {
     forEachTerminatingSignal([](int signal) { setAction(signal, recordSignal); });
+}
+
+void catchFaultSignals()
+{
+    for (int signal : faultSignals)
+        setAction(signal, removeFilesAndDie, SA_RESETHAND | SA_NODEFER);
 }
 
 int stopSignal()

@@ -11,6 +11,10 @@ void ignoreWriteSignals();
 // Record the terminating signals instead of dying of them.
 void catchStopSignals();
 
+// On a fault in the program (SIGSEGV and the like), remove the files a
+// conversion was writing before the signal takes its usual course.
+void catchFaultSignals();
+
 // The signal recorded since catchStopSignals, or 0.
 int stopSignal();
 

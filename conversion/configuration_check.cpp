@@ -99,7 +99,17 @@ private:
         if (onlyBlankOrComments && entry > 1)
             note(ConfigurationFault::linesAfterLastEntry, line, 0, 0);
         else
-            note(ConfigurationFault::entryCutShort, line, entry, static_cast<std::int64_t>(fieldsRead));
+            note(ConfigurationFault::entryCutShort, nameLine(first), entry, static_cast<std::int64_t>(fieldsRead));
+    }
+
+    // The line of the entry's name, the first after `first` that is no
+    // comment; the first line when every one from there is a comment.
+    std::int32_t nameLine(std::size_t first) const
+    {
+        const auto name = std::find_if(lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.end(),
+                                       [](const Text& line) { return !isCommentLine(line); });
+        const std::size_t index = name == lines_.end() ? first : static_cast<std::size_t>(name - lines_.begin());
+        return static_cast<std::int32_t>(index + 1);
     }
 
     void checkFields(std::int32_t entry, const std::array<FieldLine, fieldsPerEntry>& fields)

@@ -30,7 +30,7 @@ enum class ConfigurationFault {
 
 struct ConfigurationFinding {
     ConfigurationFault fault;
-    std::int32_t line = 0;  // where it stands; for a cut entry, its first line
+    std::int32_t line = 0;  // where it stands; for a cut entry, its name's line
     std::int32_t entry = 0; // the entry it concerns; 0 for none
     std::int64_t count = 0; // line feeds, fields read or the field's position in its entry (1 to 6)
 };

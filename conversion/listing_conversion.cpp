@@ -28,6 +28,9 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
     ConversionFiles opened;
     // In this order, so that each refusal is the one a user meets first.
     opened.pass.input = files.openForReading(listing);
+    // Read unchanged through every pass: a listing the board rewrites as it
+    // is read would make a spliced or cut converted listing.
+    files.holdUnchanged(opened.pass.input);
     opened.names = companionsOf(files, opened.pass.input, listing);
     opened.pass.output = files.openScratchFile(opened.names.intermediate);
     return opened;
@@ -48,4 +51,5 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
         countAreas(type, counters, files, opened.pass, listing, progress);
     extractRecords(type, counters, files, opened.pass, progress);
     reformatListing(type, counters, files, opened.names, progress, beforePlacing);
+    files.releaseHold(listing);
 }

@@ -25,6 +25,8 @@ CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view 
 
 // Open the listing and create the intermediate file beside it; a listing
 // the converted listing would replace is refused before anything is created.
+// The listing is held unchanged until runPasses completes: a pass that finds
+// it changed fails with permissionDenied.
 ConversionFiles openConversionFiles(TextFile& files, std::string_view listing);
 
 // The passes of one conversion: the area count (for a type with a marker),

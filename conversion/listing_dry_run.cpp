@@ -34,6 +34,7 @@ std::optional<Failure> conversionRefusal(TextFile& files, FileHandle input, std:
 void noteLineEnds(std::string_view line, ListingDryRun& run)
 {
     ++run.lines;
+    run.lastLineEndsInLineFeed = line.ends_with(lineFeed);
     if (const auto feeds = std::ranges::count(line, lineFeed); feeds != 0) {
         ++run.linesWithLineFeeds;
         run.lineFeeds += feeds;

@@ -38,11 +38,15 @@ struct ListingDryRun {
     std::int64_t lines = 0;              // as the passes read them: ended by CR (LF)
     std::int64_t linesWithLineFeeds = 0; // lines holding line feeds that end no line
     std::int64_t lineFeeds = 0;          // those line feeds, each a line end elsewhere
+    bool lastLineEndsInLineFeed = false; // so that the LF ends the file's last line, and no further one begins
     std::array<std::int64_t, dryRunKindCount> counts{};
     std::array<std::vector<ExampleLine>, dryRunKindCount> examples;
     ListingSurvey survey;   // of the listing's first bytes
     ListingMeasure measure; // what the type loses and lets through
     std::optional<DryRunFailure> failure;
+
+    // How many lines the file would have if an LF alone ended a line too.
+    std::int64_t linesIfLineFeedsEnded() const { return lines + lineFeeds - (lastLineEndsInLineFeed ? 1 : 0); }
 };
 
 // Read the listing as a conversion would and tell what each line becomes,

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::size_t shortestRule = 3;
 constexpr std::string_view boxTops = "\xC9\xDA\xD5\xD6";    // ╔ ┌ ╒ ╓
-constexpr std::string_view boxBottoms = "\xC8\xC0\xD4\xD3"; // ╚ └ ╘ ╙
+// What closes a title's box below: its bottom, or a dividing line under the
+// title when the box goes on with column captions (╟ ├ ╠ ╞).
+constexpr std::string_view boxBottoms = "\xC8\xC0\xD4\xD3\xC7\xC3\xCC\xC6"; // ╚ └ ╘ ╙ ╟ ├ ╠ ╞
 constexpr std::string_view boxBars = "\xBA\xB3";            // ║ │
 
 bool startsWithOneOf(std::string_view text, std::string_view characters)

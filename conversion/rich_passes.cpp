@@ -43,10 +43,32 @@ void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, 
     TextFile::Reader input = files.reader(pass.input);
     TextFile::Writer output = files.writer(pass.output);
     progress.beforeLine();
+    // A record without a description is held: when the line after it
+    // carries on its description, that text is its description (a record of
+    // two lines, the second the description), not a continuation.
+    Text held;
+    const auto writeHeld = [&](std::string_view description) {
+        if (held.empty())
+            return;
+        if (description.empty())
+            output.writeLine(held);
+        else
+            output.writeLine({held, nameSeparator, description});
+        held.clear();
+    };
     eachDecidedLine(layout, counters, input, progress, [&](const RichLine& line) {
+        if (line.kind == RichLineKind::continuation && !held.empty() && !line.kept.empty()) {
+            checkJoinedLength({held, nameSeparator, line.kept});
+            writeHeld(line.kept);
+            return;
+        }
+        writeHeld({});
         switch (line.kind) {
         case RichLineKind::record:
-            output.writeLine(line.text);
+            if (line.record.description.empty())
+                held.assign(line.text);
+            else
+                output.writeLine(line.text);
             break;
         case RichLineKind::continuation:
             if (!line.kept.empty()) {
@@ -63,6 +85,7 @@ void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, 
             break;
         }
     });
+    writeHeld({});
     files.closeFile(pass.input);
     files.closeFile(pass.output);
 }

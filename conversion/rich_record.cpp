@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "conversion/field_words.h"
 #include "conversion/intermediate_lines.h"
 
 namespace {
@@ -133,7 +134,7 @@ private:
         case FieldKind::size:
             return sizeLength(text);
         case FieldKind::date:
-            return groups(text, "-/", 3, 4);
+            return dateLength(text);
         case FieldKind::time:
             return timeLength(text);
         case FieldKind::count:

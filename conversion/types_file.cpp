@@ -425,6 +425,14 @@ std::string typesFileBeside(std::string_view configuration)
     return std::string(directory) + std::string(typesFileName);
 }
 
+bool typesFileCanHold(std::string_view bytes)
+{
+    return std::ranges::all_of(bytes, [](char c) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        return c == '\t' || cp437ByteOf(cp437Glyph(byte)) == byte;
+    });
+}
+
 std::string typeDeclaration(std::string_view name, const RichLayout& layout)
 {
     std::string out = "[[type]]\nname = " + quoted(name) + "\n";

@@ -77,6 +77,10 @@ void loadTypesFile(TextFile& files, std::string_view name, TypeTable& table, con
 // The types file's name beside the configuration file of that name.
 std::string typesFileBeside(std::string_view configuration);
 
+// Whether the types file can hold the text: every byte one that a string of
+// it can spell (no control character, no byte 0).
+bool typesFileCanHold(std::string_view bytes);
+
 // A type as its [[type]] table in the types file, which reads back as the
 // same type.
 std::string typeDeclaration(std::string_view name, const RichLayout& layout);

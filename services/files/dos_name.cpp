@@ -13,6 +13,15 @@
 #include "services/flow/error_code.h"
 #include "services/text/text_rules.h"
 
+void forEachEntry(const std::string& directory, const std::function<void(std::string_view)>& visit)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing.get()))
+        visit(std::string_view(entry->d_name));
+}
+
 namespace {
 
 constexpr char currentDrive = 'C';
@@ -132,17 +141,6 @@ std::size_t resolvedLength(const Components& parts)
     for (const std::string& component : parts.given)
         length += 1 + component.size();
     return length;
-}
-
-// Call visit with the name of every entry of the directory, if it can be read.
-template <typename Visit>
-void forEachEntry(const std::string& directory, Visit visit)
-{
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
-    if (!listing)
-        return;
-    while (const dirent* entry = ::readdir(listing.get()))
-        visit(std::string_view(entry->d_name));
 }
 
 // The entries of the directory equal to the component ignoring ASCII case,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ DosName resolveDosName(std::string_view name, NameSpelling spelling = NameSpelli
 // them: separately before and after the last dot, "*" taking the rest of its
 // part and "?" one character or none at the part's end, ignoring ASCII case.
 bool matchesDosPattern(std::string_view entry, std::string_view pattern);
+
+// Call visit with the name of every entry of the host directory ("." and
+// ".." among them), if it can be read.
+void forEachEntry(const std::string& directory, const std::function<void(std::string_view)>& visit);
 
 // The entries of ordinary files the name stands for, in byte order: the
 // name's own file, or every match of its wildcard pattern except hidden

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr mode_t newFileMode = 0666; // narrowed by the umask
+constexpr mode_t scratchFileMode = 0600;
 constexpr mode_t permissionBits = 07777;
 // An open for writing never follows a link at the name and never waits.
 constexpr int writingFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -36,7 +42,130 @@ int lockError(int errorNumber)
     return errorNumber == ENOLCK || errorNumber == EINVAL ? 0 : errorNumber;
 }
 
+// The directory that holds the name's file, as the host takes it.
+std::string directoryOf(const DosName& name)
+{
+    return name.hostDirectory.empty() ? "." : name.hostDirectory;
+}
+
+bool sameTime(const struct timespec& one, const struct timespec& other)
+{
+    return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+}
+
+// Create a new scratch file at the path, private to the program. A file that
+// took the name meanwhile is another program's.
+Descriptor createScratchOnHost(const std::string& hostPath)
+{
+    int number = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                        scratchFileMode);
+    if (number < 0 && errno == EEXIST)
+        raiseRefusal(FileRequest::create, Refusal::sharingConflict, hostPath);
+    if (number < 0)
+        raiseRefusal(FileRequest::create, errno, hostPath);
+    return Descriptor(number);
+}
+
+// The extended attributes of the file at the path (its ACL among them) set
+// on the open file, each where this user may set it.
+void copyExtendedAttributes(const std::string& fromPath, int to)
+{
+    ssize_t listSize = ::llistxattr(fromPath.c_str(), nullptr, 0);
+    if (listSize <= 0)
+        return;
+    std::vector<char> names(static_cast<std::size_t>(listSize));
+    listSize = ::llistxattr(fromPath.c_str(), names.data(), names.size());
+    std::vector<char> value;
+    for (std::size_t at = 0; listSize > 0 && at < static_cast<std::size_t>(listSize); at += std::strlen(&names[at]) + 1) {
+        const char* name = &names[at];
+        ssize_t size = ::lgetxattr(fromPath.c_str(), name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(static_cast<std::size_t>(size));
+        size = ::lgetxattr(fromPath.c_str(), name, value.data(), value.size());
+        if (size >= 0)
+            ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0);
+    }
+}
+
+// Give the new file the old one's owner, group, extended attributes and
+// permissions. The owner goes first: a change of owner clears the set-user-ID
+// and set-group-ID bits, which the permissions then put back.
+void takeOverAttributes(int number, const std::string& oldPath, const struct stat& old)
+{
+    // Where this user may not give the old owner, the old group may still be
+    // one it is in; where neither, the file stays this user's.
+    if (::fchown(number, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] int groupOnly = ::fchown(number, static_cast<uid_t>(-1), old.st_gid);
+    }
+    copyExtendedAttributes(oldPath, number);
+    if (::fchmod(number, old.st_mode & permissionBits) != 0)
+        raiseRefusal(FileRequest::create, errno, oldPath);
+}
+
+// The process id a hidden replacing file of the entry was named after
+// (".ENTRY.<pid>-<attempt>"), or 0 when the name is not one of them.
+pid_t replacingRunOf(std::string_view name, std::string_view entry)
+{
+    if (!name.starts_with('.') || name.substr(1, entry.size()) != entry || name.size() < entry.size() + 2 ||
+        name[entry.size() + 1] != '.')
+        return 0;
+    name.remove_prefix(entry.size() + 2);
+    const std::size_t dash = name.find('-');
+    auto allDigits = [](std::string_view part) {
+        return !part.empty() && std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !allDigits(name.substr(0, dash)) || !allDigits(name.substr(dash + 1)))
+        return 0;
+    pid_t run = 0;
+    std::from_chars(name.data(), name.data() + dash, run);
+    return run;
+}
+
+// Whether the run of the process id is gone: no such process.
+bool runGone(pid_t run)
+{
+    return run != ::getpid() && ::kill(run, 0) != 0 && errno == ESRCH;
+}
+
+// Remove the hidden replacing file at the path when no one holds it: its run
+// is gone, and it was never completed.
+void removeIfUnheld(const std::string& hostPath)
+{
+    std::optional<Descriptor> left = openToLookAtLocks(hostPath);
+    struct stat status {};
+    if (!left || ::fstat(left->number(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    if (::flock(left->number(), LOCK_EX | LOCK_NB) == 0 && entryIdentityOf(hostPath) == identityOf(status))
+        ::unlink(hostPath.c_str());
+}
+
+// Remove the hidden replacing files of the name that runs now gone left
+// behind (killed by a signal no program can catch).
+void removeStaleReplacements(const DosName& name)
+{
+    std::vector<std::string> stale;
+    forEachEntry(name.hostDirectory, [&](std::string_view entry) {
+        pid_t run = replacingRunOf(entry, name.entry);
+        if (run > 0 && runGone(run))
+            stale.emplace_back(entry);
+    });
+    for (const std::string& entry : stale)
+        removeIfUnheld(name.hostDirectory + entry);
+}
+
 } // namespace
+
+FileVersion versionOf(const struct stat& status)
+{
+    return FileVersion{identityOf(status), status.st_size, status.st_mtim, status.st_ctim};
+}
+
+bool sameVersion(const FileVersion& one, const FileVersion& other)
+{
+    return one.identity == other.identity && one.size == other.size && sameTime(one.modified, other.modified) &&
+           sameTime(one.changed, other.changed);
+}
 
 FileIdentity identityOf(const struct stat& status)
 {
@@ -63,6 +192,16 @@ Descriptor::~Descriptor()
 {
     if (number_ >= 0)
         ::close(number_);
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (number_ >= 0)
+            ::close(number_);
+        number_ = std::exchange(other.number_, -1);
+    }
+    return *this;
 }
 
 int Descriptor::close()
@@ -103,9 +242,66 @@ Descriptor openOrCreateOnHost(const std::string& hostPath)
     return Descriptor(number);
 }
 
+std::optional<struct stat> scratchEntryAt(const std::string& hostPath)
+{
+    struct stat found {};
+    if (::lstat(hostPath.c_str(), &found) != 0) {
+        if (refusalOf(errno, hostPath) != Refusal::missingFile)
+            raiseRefusal(FileRequest::openForWriting, errno, hostPath);
+        return std::nullopt;
+    }
+    if (S_ISDIR(found.st_mode))
+        raiseRefusal(FileRequest::openForWriting, Refusal::isADirectory, hostPath);
+    const bool link = S_ISLNK(found.st_mode) || S_ISREG(found.st_mode);
+    if (!S_ISREG(found.st_mode) || found.st_nlink != 1)
+        raiseRefusal(FileRequest::openForWriting, Refusal::accessDenied, hostPath,
+                     link ? FailureReason::linkNotWritten : FailureReason::notRegularFile);
+    return found;
+}
+
+bool ownedByThisUser(const struct stat& status)
+{
+    return status.st_uid == ::geteuid();
+}
+
+bool mayRemoveFrom(const DosName& name)
+{
+    const std::string directory = directoryOf(name);
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0 || ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    // A sticky directory lets only the owners and root remove what it holds.
+    return (status.st_mode & S_ISVTX) == 0 || ownedByThisUser(status) || ::geteuid() == 0;
+}
+
+Descriptor openScratchOnHost(const std::string& hostPath)
+{
+    const std::optional<struct stat> entry = scratchEntryAt(hostPath);
+    if (!entry)
+        return createScratchOnHost(hostPath);
+    const struct stat& found = *entry;
+    if (!ownedByThisUser(found)) {
+        if (::unlink(hostPath.c_str()) != 0)
+            raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, hostPath,
+                         FailureReason::otherUsersFile);
+        return createScratchOnHost(hostPath);
+    }
+    int number = ::open(hostPath.c_str(), writingFlags);
+    if (number < 0)
+        raiseRefusal(FileRequest::openForWriting, errno, hostPath);
+    Descriptor descriptor(number);
+    struct stat opened {};
+    // Another program put a file of its own at the name after the look.
+    if (::fstat(number, &opened) != 0 || identityOf(opened) != identityOf(found))
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, hostPath);
+    if (::fchmod(number, scratchFileMode) != 0)
+        raiseRefusal(FileRequest::openForWriting, errno, hostPath);
+    return descriptor;
+}
+
 void refuseCreation(const DosName& name)
 {
-    const std::string directory = name.hostDirectory.empty() ? "." : name.hostDirectory;
+    const std::string directory = directoryOf(name);
     if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         raiseRefusal(FileRequest::create, errno, name.hostPath());
 }
@@ -194,8 +390,15 @@ void refuseUnreplaceable(const std::string& hostPath, FileRequest request)
         raiseRefusal(request, Refusal::sharingConflict, hostPath);
 }
 
+Replacement::Replacement(std::string newPath, std::string finalPath, const struct stat& status)
+    : newPath_(std::move(newPath)), finalPath_(std::move(finalPath)),
+      faultSlot_(removeOnFault(newPath_, status.st_dev, status.st_ino))
+{
+}
+
 Replacement::~Replacement()
 {
+    keepOnFault(faultSlot_);
     if (!newPath_.empty())
         ::unlink(newPath_.c_str());
 }
@@ -204,12 +407,14 @@ int Replacement::complete()
 {
     if (::rename(newPath_.c_str(), finalPath_.c_str()) != 0)
         return errno;
+    keepOnFault(std::exchange(faultSlot_, noFaultSlot));
     newPath_.clear();
     return 0;
 }
 
 std::pair<Descriptor, Replacement> createReplacement(const DosName& name)
 {
+    removeStaleReplacements(name);
     struct stat old {};
     bool oldFile = ::lstat(name.hostPath().c_str(), &old) == 0 && S_ISREG(old.st_mode);
     for (int attempt = 0; attempt < replacingNameAttempts; ++attempt) {
@@ -222,16 +427,34 @@ std::pair<Descriptor, Replacement> createReplacement(const DosName& name)
         if (number < 0)
             raiseRefusal(FileRequest::create, errno, name.hostPath());
         Descriptor descriptor(number);
-        Replacement replacement(std::move(newPath), name.hostPath());
-        if (oldFile && ::fchmod(number, old.st_mode & permissionBits) != 0)
-            raiseRefusal(FileRequest::create, errno, name.hostPath());
+        struct stat status = statusOf(descriptor, FileRequest::create);
+        Replacement replacement(std::move(newPath), name.hostPath(), status);
+        // Only this run has the file yet: the lock cannot be refused.
+        ::flock(number, LOCK_EX | LOCK_NB);
+        if (oldFile)
+            takeOverAttributes(number, name.hostPath(), old);
         return {std::move(descriptor), std::move(replacement)};
     }
     raiseRefusal(FileRequest::create, Refusal::other, name.hostPath(), FailureReason::noHiddenName);
 }
 
+ScratchHold::ScratchHold(std::string hostPath, FileIdentity identity)
+    : hostPath_(std::move(hostPath)), identity_(identity),
+      faultSlot_(removeOnFault(hostPath_, identity.device, identity.inode))
+{
+}
+
 ScratchHold::~ScratchHold()
 {
+    keepOnFault(faultSlot_);
     if (entryIdentityOf(hostPath_) == identity_)
         ::unlink(hostPath_.c_str());
+}
+
+void ScratchHold::keepLocks(const Descriptor& file)
+{
+    int number = ::fcntl(file.number(), F_DUPFD_CLOEXEC, 0);
+    if (number < 0)
+        raiseRefusal(FileRequest::openForWriting, errno, hostPath_);
+    locked_ = Descriptor(number);
 }

@@ -42,7 +42,8 @@ constexpr FailureReason refusalReasons[] = {
     FailureReason::isAFolder,        FailureReason::permissionDenied,   FailureReason::heldElsewhere,
     FailureReason::readOnlyFileSystem, FailureReason::noSpace,          FailureReason::ioError,
     FailureReason::noMedium,         FailureReason::unknownMedium,      FailureReason::noDevice,
-    FailureReason::tooManyOpenFiles, FailureReason::nameTooLong,        FailureReason::hostError,
+    FailureReason::tooManyOpenFiles, FailureReason::nameTooLong,        FailureReason::listingChanged,
+    FailureReason::hostError,
 };
 static_assert(std::size(refusalReasons) == static_cast<std::size_t>(Refusal::other) + 1);
 
@@ -58,7 +59,8 @@ struct RefusalCodes {
 // 25 device fault, 53 file not found, 57 device I/O error, 61 disk full,
 // 64 bad file name, 67 too many files, 68 device unavailable, 70 permission
 // denied, 71 disk not ready, 72 disk-media error, 75 path/file access error,
-// 76 path not found. The missing-file cell of openForWriting is never
+// 76 path not found. A file another program changed as it was read had been
+// shared with it, as a file another program holds is. The missing-file cell of openForWriting is never
 // consulted: that refusal makes the open create the file. A write refused for
 // an I/O error is the device's write fault.
 constexpr RefusalCodes refusalCodes[] = {
@@ -76,6 +78,7 @@ constexpr RefusalCodes refusalCodes[] = {
     {Refusal::noDevice, {68, 68, 68, 68, 68, 68}},
     {Refusal::noFreeHandle, {53, 67, 67, 75, 75, 53}},
     {Refusal::nameTooLong, {64, 64, 64, 64, 64, 64}},
+    {Refusal::changedWhileRead, {70, 70, 70, 70, 70, 70}},
     {Refusal::other, {53, 67, 67, 75, 75, 53}},
 };
 

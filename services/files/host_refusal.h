@@ -32,6 +32,7 @@ enum class Refusal : std::uint8_t {
     noDevice,
     noFreeHandle,
     nameTooLong,
+    changedWhileRead, // found by the program: another program wrote the file as it was read
     other,
 };
 

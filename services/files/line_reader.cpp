@@ -44,7 +44,7 @@ bool LineReader::byteAheadRefilling()
 void LineReader::appendToLine(const char* bytes, std::size_t count)
 {
     if (count > maxTextLength - line_.size())
-        raiseFailure(ErrorCode::illegalFunctionCall);
+        raiseFailure(ErrorCode::illegalFunctionCall, FailureReason::lineTooLong);
     line_.append(bytes, count);
 }
 

@@ -31,6 +31,14 @@ struct OpenFile {
     std::optional<Replacement> replacement;
 };
 
+// A file read unchanged from one open to the next: its version when it was
+// first opened, and a descriptor of its own that keeps it locked meanwhile.
+struct ReadHold {
+    std::string resolvedName;
+    FileVersion version;
+    Descriptor locked;
+};
+
 namespace {
 
 DosName resolveForOpening(std::string_view name, NameSpelling spelling)
@@ -92,12 +100,18 @@ int writeOutAndReplace(OpenFile& file)
     return file.descriptor.close();
 }
 
-// Open a file for writing under its one name, locked and emptied. A file that
+// Refuse a file another program changed while it was read.
+void refuseChanged(const FileVersion& expected, const struct stat& found)
+{
+    if (!sameVersion(expected, versionOf(found)))
+        raiseRefusal(FileRequest::read, Refusal::changedWhileRead);
+}
+
+// Lock and empty a file opened for writing under its one name. A file that
 // is already empty is not cut: a cut makes the file system write the file out
 // at its close.
-std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name)
+std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name, Descriptor descriptor)
 {
-    Descriptor descriptor = openOrCreateOnHost(name.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForWriting);
     refuseAnythingButAPlainFile(status, name.hostPath());
     lock(descriptor, status, LockKind::exclusive, FileRequest::openForWriting, name.hostPath());
@@ -118,6 +132,7 @@ struct TextFile::Table {
     NameSpelling spelling;
     std::vector<std::unique_ptr<OpenFile>> files;
     std::vector<std::unique_ptr<ScratchHold>> scratchFiles;
+    std::vector<ReadHold> readHolds;
 
     FileHandle add(std::unique_ptr<OpenFile> file)
     {
@@ -168,9 +183,32 @@ struct TextFile::Table {
             return identity == scratch->identity();
         });
     }
+
+    // Whether the file opened for reading is a scratch file read back, which
+    // this program holds locked already. Under a scratch file's name, only the
+    // file written is read: any other was put there by another program.
+    bool isScratchReadBack(const std::string& hostPath, FileIdentity opened) const
+    {
+        for (const std::unique_ptr<ScratchHold>& scratch : scratchFiles) {
+            if (scratch->identity() == opened)
+                return true;
+            if (scratch->hostPath() == hostPath)
+                raiseRefusal(FileRequest::openForReading, Refusal::sharingConflict, hostPath);
+        }
+        return false;
+    }
+
+    // Refuse the file opened or closed when it is held and changed since it
+    // was first opened.
+    void refuseChangedUnder(const std::string& resolvedName, const struct stat& found) const
+    {
+        for (const ReadHold& hold : readHolds)
+            if (hold.resolvedName == resolvedName)
+                refuseChanged(hold.version, found);
+    }
 };
 
-TextFile::TextFile(NameSpelling spelling) : table_(std::make_unique<Table>(Table{spelling, {}, {}})) {}
+TextFile::TextFile(NameSpelling spelling) : table_(std::make_unique<Table>(Table{spelling, {}, {}, {}})) {}
 
 TextFile::~TextFile()
 {
@@ -187,9 +225,9 @@ FileHandle TextFile::openForReading(std::string_view name)
     if (!S_ISREG(status.st_mode))
         raiseRefusal(FileRequest::openForReading, Refusal::accessDenied, dosName.hostPath(),
                      FailureReason::notRegularFile);
-    // A scratch file read back is locked already, by this program.
-    if (table_->scratchAt(dosName.hostPath()) == table_->scratchFiles.end())
+    if (!table_->isScratchReadBack(dosName.hostPath(), identityOf(status)))
         lock(descriptor, status, LockKind::shared, FileRequest::openForReading, dosName.hostPath());
+    table_->refuseChangedUnder(dosName.resolved(), status);
     LineReader reader(descriptor.number(), fileBufferSize);
     return table_->add(openFileRecord(dosName, status, std::move(descriptor), std::move(reader)));
 }
@@ -197,18 +235,17 @@ FileHandle TextFile::openForReading(std::string_view name)
 FileHandle TextFile::openForWriting(std::string_view name)
 {
     DosName dosName = table_->nameToWrite(name);
-    return table_->add(openLockedForWriting(dosName));
+    return table_->add(openLockedForWriting(dosName, openOrCreateOnHost(dosName.hostPath())));
 }
 
 FileHandle TextFile::openScratchFile(std::string_view name)
 {
     DosName dosName = table_->nameToWrite(name);
-    std::unique_ptr<OpenFile> file = openLockedForWriting(dosName);
-    int lockKeeper = ::fcntl(file->descriptor.number(), F_DUPFD_CLOEXEC, 0);
-    if (lockKeeper < 0)
-        raiseRefusal(FileRequest::openForWriting, errno, dosName.hostPath());
-    table_->scratchFiles.push_back(
-        std::make_unique<ScratchHold>(dosName.hostPath(), file->identity, Descriptor(lockKeeper)));
+    std::unique_ptr<OpenFile> file = openLockedForWriting(dosName, openScratchOnHost(dosName.hostPath()));
+    // The program's own from here: a failure to come removes it.
+    auto hold = std::make_unique<ScratchHold>(dosName.hostPath(), file->identity);
+    hold->keepLocks(file->descriptor);
+    table_->scratchFiles.push_back(std::move(hold));
     file->kept = false;
     return table_->add(std::move(file));
 }
@@ -227,14 +264,20 @@ FileHandle TextFile::openForReplacing(std::string_view name)
 void TextFile::checkWritable(std::string_view name)
 {
     const DosName dosName = table_->nameToWrite(name);
-    const std::optional<Descriptor> existing = openExistingForWriting(dosName.hostPath());
+    const std::optional<struct stat> entry = scratchEntryAt(dosName.hostPath());
+    // Another user's file goes where it may, and a new one takes its name.
+    if (entry && !ownedByThisUser(*entry) && !mayRemoveFrom(dosName))
+        raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, dosName.hostPath(),
+                     FailureReason::otherUsersFile);
+    const std::optional<Descriptor> existing =
+        entry && ownedByThisUser(*entry) ? openExistingForWriting(dosName.hostPath()) : std::nullopt;
     if (!existing) {
         refuseCreation(dosName);
         return;
     }
     const struct stat status = statusOf(*existing, FileRequest::openForWriting);
     refuseAnythingButAPlainFile(status, dosName.hostPath());
-    if (S_ISREG(status.st_mode) && heldElsewhere(*existing))
+    if (heldElsewhere(*existing))
         raiseRefusal(FileRequest::openForWriting, Refusal::sharingConflict, dosName.hostPath());
 }
 
@@ -261,6 +304,23 @@ void TextFile::dropRefusedFile(FileHandle file, int error)
     raiseRefusal(FileRequest::write, error);
 }
 
+void TextFile::holdUnchanged(FileHandle file)
+{
+    OpenFile& open = table_->at(file);
+    linesOf<LineReader>(open);
+    struct stat status = statusOf(open.descriptor, FileRequest::read);
+    int locked = ::fcntl(open.descriptor.number(), F_DUPFD_CLOEXEC, 0);
+    if (locked < 0)
+        raiseRefusal(FileRequest::openForReading, errno);
+    table_->readHolds.push_back(ReadHold{open.resolvedName, versionOf(status), Descriptor(locked)});
+}
+
+void TextFile::releaseHold(std::string_view name)
+{
+    const std::string resolvedName = resolveForOpening(name, table_->spelling).resolved();
+    std::erase_if(table_->readHolds, [&](const ReadHold& hold) { return hold.resolvedName == resolvedName; });
+}
+
 Text TextFile::leadingBytes(FileHandle file, std::size_t most)
 {
     OpenFile& open = table_->at(file);
@@ -272,6 +332,8 @@ void TextFile::closeFile(FileHandle file)
 {
     // Out of the table whatever happens; a replacing file that fails goes.
     std::unique_ptr<OpenFile> open = table_->take(file);
+    if (std::holds_alternative<LineReader>(open->lines))
+        table_->refuseChangedUnder(open->resolvedName, statusOf(open->descriptor, FileRequest::read));
     if (int error = open->replacement ? writeOutAndReplace(*open) : writeOutAndClose(*open))
         raiseRefusal(FileRequest::write, error);
 }
@@ -283,6 +345,7 @@ void TextFile::closeAllFiles()
             writeOutAndClose(*file);
     table_->files.clear();
     table_->scratchFiles.clear();
+    table_->readHolds.clear();
 }
 
 void TextFile::deleteFile(std::string_view name)

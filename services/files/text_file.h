@@ -41,15 +41,22 @@ public:
     FileHandle openForWriting(std::string_view name);
 
     // Open a scratch file for writing, as openForWriting does: a file the
-    // program writes, reads back and deletes. It stays the program's own from
-    // this open until deleteFile removes it, across its closes and reopens:
-    // locked, so that another run gets permissionDenied rather than its file.
+    // program writes, reads back and deletes. Only a plain file that is the
+    // program's own, private to it: a link or a special file fails with
+    // pathFileAccessError and is left as it is; another user's file is never
+    // adopted but removed, and created afresh, or where that is not allowed,
+    // refused with permissionDenied. It stays the program's own from this open
+    // until deleteFile removes it, across its closes and reopens: locked, so
+    // that another run gets permissionDenied rather than its file, and read
+    // back only while the name stands for the file written (permissionDenied
+    // otherwise).
     FileHandle openScratchFile(std::string_view name);
 
     // Raise what openScratchFile would raise for the name for a reason the
     // host can tell without a write: the name open here, a link, a special
-    // file, a file this user may not write or another program holds, a
-    // directory that refuses a new file. Creates and changes nothing.
+    // file, a file this user may not write or another program holds, another
+    // user's file that this user may not remove, a directory that refuses a
+    // new file. Creates and changes nothing.
     void checkWritable(std::string_view name);
 
     // The same for what openForReplacing would raise.
@@ -61,6 +68,8 @@ public:
     // written through. Fails before anything is written with permissionDenied
     // when another program holds the old file, and with pathFileAccessError
     // when the name holds a directory, a special file or a read-only file.
+    // The new file takes the old one's owner, group, permissions and extended
+    // attributes where this user may set them (see createReplacement).
     FileHandle openForReplacing(std::string_view name);
 
     using BufferAhead = LineReader::BufferAhead;
@@ -140,6 +149,14 @@ public:
     std::string_view readLine(FileHandle file) { return reader(file).readLine(); }
     bool atEnd(FileHandle file) { return reader(file).atEnd(); }
     void writeLine(FileHandle file, std::string_view text) { writer(file).writeLine(text); }
+
+    // Keep the file open for reading as `file` as it is now, until
+    // releaseHold: it stays locked for reading across its closes and reopens,
+    // and each of them under its name fails with permissionDenied when it finds
+    // the file changed since (another file at the name, another size, or a
+    // write or any other change): another program wrote it as it was read.
+    void holdUnchanged(FileHandle file);
+    void releaseHold(std::string_view name);
 
     // Up to most bytes from the start of a file open for reading, as they
     // lie on the disk (no line format applied), leaving the reading place

@@ -16,6 +16,8 @@ enum class FailureReason : std::uint8_t {
     folderNotWritable, // a file cannot be created in its directory
     readOnlyFileSystem,
     heldElsewhere,     // another program holds a lock on it
+    listingChanged,    // another program wrote the listing as it was read
+    otherUsersFile,    // a scratch file's name holds another user's file, which this user may not remove
     noSpace,
     ioError,
     noMedium,

@@ -28,6 +28,11 @@ void forEachTerminatingSignal(Action action)
         action(signal);
 }
 
+// The signals of a fault in the program itself, after which it cannot go on:
+// what it wrote is removed by the names prepared for it (removeFilesOnFault),
+// then the signal takes its usual course (a core dump where it makes one).
+inline constexpr std::array faultSignals = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
 // The signals a write may raise (a file past the size limit, a pipe with no
 // reader): ignored, so that the write fails and its failure is reported.
 inline constexpr std::array writeSignals = {SIGXFSZ, SIGPIPE};

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "services/flow/fault_cleanup.h"
 #include "services/flow/terminating_signals.h"
 
 namespace {
@@ -21,10 +22,6 @@ namespace {
 // The terminating signals end the program through its own exit path, the
 // one every other end takes. Signals that the program acts on and goes on:
 constexpr int controlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-// Signals of a fault in the program, which cannot go on: the terminal is put
-// back, then the signal takes its usual course (a core dump where it makes
-// one).
-constexpr int fatalSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
 // What the handlers may touch: flags, and plain data written by the program
 // before a handler can need it (the leave text, published by its length).
@@ -84,8 +81,11 @@ void recordSignal(int signal)
     errno = savedErrno;
 }
 
+// A fault in the program: the files it was writing go and the terminal is put
+// back, then the signal takes its usual course.
 void handleFatalSignal(int signal)
 {
+    removeFilesOnFault();
     giveTerminalBack();
     // The handler was reset on entry: raising again takes the usual course.
     raise(signal);
@@ -248,14 +248,14 @@ void TerminalSession::installHandlers()
     // No SA_RESTART: a signal must end a wait for input at once.
     forEachTerminatingSignal([](int signal) { install(signal, recordSignal, 0); });
     install(controlSignals, recordSignal, 0);
-    install(fatalSignals, handleFatalSignal, SA_RESETHAND | SA_NODEFER);
+    install(faultSignals, handleFatalSignal, SA_RESETHAND | SA_NODEFER);
     install(writeSignals, SIG_IGN, 0);
 }
 
 void TerminalSession::restoreHandlers()
 {
     restore(writeSignals);
-    restore(fatalSignals);
+    restore(faultSignals);
     restore(controlSignals);
     forEachTerminatingSignal([](int signal) { restore(signal); });
 }

@@ -64,6 +64,12 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
          {"FILES.LST"},
          1,
          "  a conversion fails line 1: FILES.LST: An 'Illegal function call' has occured. (code 5)"},
+        {"a line over 32,767 bytes",
+         standard,
+         "1",
+         {"LONG.LST"},
+         1,
+         "  a conversion fails reading line 1: LONG.LST: a line is longer than 32,767 bytes (code 5)\n"},
         {"a missing listing",
          standard,
          "1",
@@ -75,6 +81,7 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
         TempDir dir;
         dir.write("ZORLX.CFG", c.configuration);
         dir.write("FILES.LST", listing);
+        dir.write("LONG.LST", std::string(40'000, 'x'));
         CapturedStream results;
         CapturedStream messages;
         CheckOptions options;
@@ -267,6 +274,31 @@ TEST(CheckCommandTest, ShowsCodePage437AsItsCharactersInAUtf8LocaleAndControlByt
         EXPECT_NE(shown.find(R"(    2: " \x1B]2;X\x07 .ZIP")"), std::string::npos) << shown;
         EXPECT_NE(shown.find(R"(  1  "Boxed \x1B[2J": dot at column 10)"), std::string::npos) << shown;
         EXPECT_EQ(shown.find('\x1B'), std::string::npos) << shown;
+    }
+}
+
+TEST(CheckCommandTest, TellsHowTheLineEndsReadInWordsThatAgreeWithTheCount)
+{
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"one\ntwo\n", "  line ends: 2 LFs alone, which end no line (CR LF ends one), so the file reads as 1 line "
+                        "where an LF alone would end 2 lines\n"},
+        {"one\ntwo", "  line ends: 1 LF alone, which ends no line (CR LF ends one), so the file reads as 1 line "
+                     "where an LF alone would end 2 lines\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("ZORLX.CFG", standard);
+        dir.write("FILES.LST", c.bytes);
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.listings = {"FILES.LST"};
+        runCheck(options, {results.stream(), messages.stream(), false});
+        EXPECT_NE(results.text().find(c.shown), std::string::npos) << results.text();
     }
 }
 

@@ -62,7 +62,9 @@ TEST(ConfigurationCheckTest, ExplainsEachFindingWithItsLineAndAgreesWithTheLoade
     };
     const Case cases[] = {
         {"LF line ends", "Standard\n10\n2\n34\n9\nFile Area\n", {Fault::lineFeedsInLine, 1, 0, 6}},
-        {"an entry cut short", goodEntry + crlfLines({"; next", "Plain", "9", "1"}), {Fault::entryCutShort, 7, 2, 3}},
+        {"an entry cut short, told at its name, not at the comment before it",
+         goodEntry + crlfLines({"; next", "Plain", "9", "1"}),
+         {Fault::entryCutShort, 8, 2, 3}},
         {"a comment after the last entry", goodEntry + crlfLines({"; the end"}), {Fault::linesAfterLastEntry, 7, 0, 0}},
         {"an empty line after the last entry", goodEntry + "\r\n", {Fault::linesAfterLastEntry, 7, 0, 0}},
         {"an overflowing number",

@@ -43,15 +43,29 @@ TEST(ListingDryRunTest, TellsWhatEachLineBecomesAndWritesNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }
 
-TEST(ListingDryRunTest, CountsLineFeedsThatEndNoLine)
+TEST(ListingDryRunTest, CountsLineFeedsThatEndNoLineAndTheLinesTheyWouldEnd)
 {
-    TempDir dir;
-    dir.write("FILES.LST", "one\ntwo\nthree\n");
-    TextFile files;
-    const ListingDryRun run = dryRunListing(files, "FILES.LST", standardType(), 5);
-    EXPECT_EQ(run.lines, 1);
-    EXPECT_EQ(run.linesWithLineFeeds, 1);
-    EXPECT_EQ(run.lineFeeds, 3);
+    struct Case {
+        std::string bytes;
+        std::int64_t lines, linesWithLineFeeds, lineFeeds, linesIfLineFeedsEnded;
+    };
+    const Case cases[] = {
+        {"one\ntwo\nthree\n", 1, 1, 3, 3},
+        {"one\ntwo\n", 1, 1, 2, 2},      // the last LF ends the last line
+        {"one\ntwo", 1, 1, 1, 2},         // the text after the last LF is a line of its own
+        {"one\r\ntwo\nthree\r\n", 2, 1, 1, 3},
+        {"one\r\n", 1, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("FILES.LST", c.bytes);
+        TextFile files;
+        const ListingDryRun run = dryRunListing(files, "FILES.LST", standardType(), 5);
+        EXPECT_EQ(run.lines, c.lines) << c.bytes;
+        EXPECT_EQ(run.linesWithLineFeeds, c.linesWithLineFeeds) << c.bytes;
+        EXPECT_EQ(run.lineFeeds, c.lineFeeds) << c.bytes;
+        EXPECT_EQ(run.linesIfLineFeedsEnded(), c.linesIfLineFeedsEnded) << c.bytes;
+    }
 }
 
 TEST(ListingDryRunTest, StopsWhereTheConversionWouldFail)

@@ -77,10 +77,12 @@ status=0
 expect_status 1 "convert in a read-only folder"
 [ "$(cat err)" = "zorlx: FILES.TMP: cannot create it: the folder is read-only (code 75)" ] || fail "$(cat err)"
 status=0
-(ulimit -n 5 && "$zorlx" convert --type 1 FILES.LST </dev/null >/dev/null 2>"$work/err") || status=$?
+# Six descriptors: the listing and its hold, then the intermediate file is
+# created and its lock finds none; the file goes again.
+(ulimit -n 6 && "$zorlx" convert --type 1 FILES.LST </dev/null >/dev/null 2>"$work/err") || status=$?
 expect_status 1 "convert with too few file descriptors"
 [ "$(cat err)" = "zorlx: FILES.TMP: too many open files (code 67)" ] || fail "$(cat err)"
-rm -f FILES.TMP
+[ ! -e FILES.TMP ] || fail "the intermediate file was left after too few file descriptors"
 
 run convert --type 1 FILES.LST
 expect_status 0 "convert"

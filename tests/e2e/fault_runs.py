@@ -24,7 +24,14 @@ The families of runs:
 - a FIFO, a symbolic link and a hard link at each companion name (none may
   make the program wait or write into another file);
 - files another program holds with fcntl record locks, and two runs on one
-  listing.
+  listing;
+- a listing the board rewrites, cuts or rewrites in place during the area
+  count and the extraction, in the interactive program and the batch
+  conversion: the run must fail and keep the earlier FILES.BBS;
+- the fault signals (SEGV, ABRT, BUS, FPE, ILL, TRAP, SYS) in the reformatting
+  pass, both ways in, and a run killed there by SIGKILL followed by another
+  run, which must remove what the killed one left;
+- too few file descriptors (ulimit -n), both ways in.
 
 It prints one line per case and ends with status 1 when any case failed.
 """
@@ -64,9 +71,16 @@ LARGE_LISTING_BYTES = (4 << 20, 256 << 20)
 LARGE_CONVERSION_SECONDS = 1.0
 ESC = b"\x1b"
 ESC_SHUTDOWN = "ESC key was pressed!"
+ERROR_CODE = "Error code: "
 ERROR_SHUTDOWN = "Program ended in error!"
 EARLIER = b"an earlier converted listing\r\n"
 SIGNALS = ["TERM", "HUP", "INT", "QUIT"]
+FAULT_SIGNALS = ["SEGV", "ABRT", "BUS", "FPE", "ILL", "TRAP", "SYS"]
+LISTING_CHANGED = "the listing changed while it was read; try again when the board has finished writing it"
+TOO_MANY_OPEN_FILES = "too many open files"
+# How the board may change its listing as it is read.
+LISTING_CHANGES = ["rewritten", "rewritten in place", "cut"]
+ENTRIES = ["FILES.BBS", "FILES.LST", "ZORLX.CFG"]
 PASSES = ["area count", "extraction", "reformatting"]
 # A type whose records come out longer than they went in (the description
 # starts at column 1, so it holds the name as well): the converted listing
@@ -136,10 +150,12 @@ class Screen:
 class Run:
     """One run of the program in a pseudo-terminal, started by a shell."""
 
-    def __init__(self, command, directory, limit_kib=None):
+    def __init__(self, command, directory, limit_kib=None, descriptors=None):
         self.directory = directory
         self.state = tempfile.mkdtemp(prefix="zorlx-fault-state.")
-        limit = f"ulimit -f {limit_kib}; " if limit_kib else ""
+        # No core dump: it would land in the case's directory.
+        limit = "ulimit -c 0; " + (f"ulimit -f {limit_kib}; " if limit_kib else "")
+        limit += f"ulimit -n {descriptors}; " if descriptors else ""
         state = shlex.quote(self.state)
         wrapper = os.path.join(self.state, "run")
         with open(wrapper, "w") as script:
@@ -162,8 +178,11 @@ class Run:
         return self.terminal.closed
 
     def expect(self, text, seconds=10):
+        self.expect_either(text, text, seconds)
+
+    def expect_either(self, text, other, seconds=10):
         deadline = time.monotonic() + seconds
-        while not self.screen.shows(text):
+        while not (self.screen.shows(text) or self.screen.shows(other)):
             if self.closed or time.monotonic() > deadline:
                 raise CaseFailed(f"the screen never showed {text!r}")
             self.read(0.02)
@@ -234,6 +253,47 @@ class Run:
         shutil.rmtree(self.state, ignore_errors=True)
 
 
+class BatchRun:
+    """One batch conversion of FILES.LST by the first type, with no terminal."""
+
+    def __init__(self, zorlx, directory, descriptors=None):
+        self.directory = directory
+        limit = f"ulimit -n {descriptors}; " if descriptors else ""
+        self.process = subprocess.Popen(["bash", "-c", f"ulimit -c 0; {limit}exec \"$0\" convert --type 1 FILES.LST",
+                                         zorlx], cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def program(self):
+        return self.process.pid
+
+    def read(self, timeout):
+        time.sleep(timeout)
+
+    def end(self):
+        """The exit status as a shell reports it, and what the program wrote
+        to stderr."""
+        _, errors = self.process.communicate(timeout=60)
+        status = self.process.returncode
+        return (128 - status if status < 0 else status), errors.decode(errors="replace")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def change_listing(path, change):
+    """Change the listing the way a board may while it is read."""
+    if change == "rewritten":
+        with open(path, "r+b") as listing, open(EXAMPLE_LISTING, "rb") as example:
+            listing.truncate(0)
+            listing.write(example.read())
+    elif change == "rewritten in place":
+        with open(path, "r+b") as listing:
+            listing.write(b"rewritten in place\r\n" * 1000)
+    else:
+        os.truncate(path, os.path.getsize(path) // 4)
+
+
 def open_files(pid):
     """What the process has open: (entry name, position) of each descriptor."""
     files = []
@@ -301,12 +361,13 @@ class Faults:
         self.large_bytes = os.path.getsize(self.large)
         self.large_digest = digest(self.large)
 
-    def directory(self, name, listing=EXAMPLE_LISTING, earlier=True, configuration=b""):
-        """A directory for one case: the listing, the configuration (with any
-        further types) and an earlier FILES.BBS."""
+    def directory(self, name, listing=EXAMPLE_LISTING, earlier=True, configuration=b"", copy=False):
+        """A directory for one case: the listing (the large one linked unless
+        copy says otherwise), the configuration (with any further types) and an
+        earlier FILES.BBS."""
         directory = os.path.join(self.work, name)
         os.mkdir(directory)
-        if listing == self.large:
+        if listing == self.large and not copy:
             os.link(listing, os.path.join(directory, "FILES.LST"))
         else:
             shutil.copyfile(listing, os.path.join(directory, "FILES.LST"))
@@ -550,6 +611,122 @@ class Faults:
             if second:
                 second.close()
 
+    def listing_changed_in_pass(self, way, change, wanted):
+        directory = self.directory(f"{way}-{change}-in-{wanted}".replace(" ", "-"), self.large, copy=True)
+        batch = way == "batch"
+        run = BatchRun(self.zorlx, directory) if batch else self.run_in(directory)
+        try:
+            if not batch:
+                run.choose()
+            pid = stop_in(run, wanted, self.large_bytes)
+            change_listing(os.path.join(directory, "FILES.LST"), change)
+            os.kill(pid, signal.SIGCONT)
+            if batch:
+                status, errors = run.end()
+                check(status == 1, f"exit status {status}, not 1")
+                check(LISTING_CHANGED in errors, f"stderr says {errors!r}")
+            else:
+                run.leave_after_error(70)
+                check(run.modes_restored(), "the terminal modes were not restored")
+            check(sorted(os.listdir(directory)) == ENTRIES, f"the directory holds {sorted(os.listdir(directory))}")
+            with open(os.path.join(directory, "FILES.BBS"), "rb") as bbs:
+                check(bbs.read() == EARLIER, "the earlier FILES.BBS changed")
+        finally:
+            run.close()
+
+    def fault_signal_in_reformatting(self, way, name):
+        directory = self.directory(f"{way}-SIG{name}-in-reformatting", self.large)
+        batch = way == "batch"
+        run = BatchRun(self.zorlx, directory) if batch else self.run_in(directory)
+        try:
+            if not batch:
+                run.choose()
+            pid = stop_in(run, "reformatting", self.large_bytes)
+            os.kill(pid, getattr(signal, "SIG" + name))
+            os.kill(pid, signal.SIGCONT)
+            status = run.end()[0] if batch else run.end()
+            expected = 128 + getattr(signal, "SIG" + name)
+            check(status == expected, f"exit status {status}, not {expected}")
+            if batch:
+                self.expect_nothing_lost_in_batch(directory, self.large)
+            else:
+                self.expect_nothing_lost(run, directory, self.large, ENTRIES)
+        finally:
+            run.close()
+
+    def expect_nothing_lost_in_batch(self, directory, listing, entries=ENTRIES):
+        listing_digest = self.large_digest if listing == self.large else digest(EXAMPLE_LISTING)
+        check(digest(os.path.join(directory, "FILES.LST")) == listing_digest, "the listing changed")
+        left = sorted(os.listdir(directory))
+        check(left == sorted(entries), f"the directory holds {left}, not {sorted(entries)}")
+        with open(os.path.join(directory, "FILES.BBS"), "rb") as bbs:
+            check(bbs.read() == EARLIER, "the earlier FILES.BBS changed")
+
+    def killed_then_run_again(self):
+        """SIGKILL, which no program can catch, in the reformatting pass leaves
+        the intermediate file and a hidden partial converted listing; the next
+        run removes both."""
+        directory = self.directory("SIGKILL-then-again", self.large)
+        run = BatchRun(self.zorlx, directory)
+        try:
+            pid = stop_in(run, "reformatting", self.large_bytes)
+            os.kill(pid, signal.SIGKILL)
+            run.end()
+            check(any(name.startswith(".FILES.BBS.") for name in os.listdir(directory)),
+                  "the killed run left no hidden file to remove")
+        finally:
+            run.close()
+        again = BatchRun(self.zorlx, directory)
+        try:
+            status, errors = again.end()
+            check(status == 0, f"the second run ended with {status}: {errors!r}")
+            left = sorted(os.listdir(directory))
+            check(left == ENTRIES, f"the directory holds {left}, not {ENTRIES}")
+            if self.large_converted_digest:
+                check(digest(os.path.join(directory, "FILES.BBS")) == self.large_converted_digest,
+                      "the second run's converted listing differs from an undisturbed run's")
+        finally:
+            again.close()
+
+    def too_few_descriptors(self, way, descriptors):
+        """The run either converts or fails saying so, and leaves nothing."""
+        directory = self.directory(f"{way}-with-{descriptors}-descriptors")
+        if way == "batch":
+            run = BatchRun(self.zorlx, directory, descriptors)
+            try:
+                status, errors = run.end()
+            finally:
+                run.close()
+            check(status == 0 or (status == 1 and TOO_MANY_OPEN_FILES in errors),
+                  f"exit status {status}, stderr {errors!r}")
+        else:
+            run = self.run_in(directory, descriptors=descriptors)
+            try:
+                run.expect(PATH_PROMPT)
+                run.send(b"files.lst\r")
+                for awaited, answer in ((TYPE_QUESTION, b"1"), (COMPLETE, None)):
+                    run.expect_either(awaited, ERROR_CODE)
+                    if run.screen.shows(ERROR_CODE):
+                        break
+                    if answer:
+                        run.send(answer)
+                status = 1 if run.screen.shows(ERROR_CODE) else 0
+                if status == 0:
+                    run.leave_after_completion()
+                else:
+                    # No handle for an open for reading or for writing.
+                    codes = [code for code in (53, 67) if run.screen.shows(error_code_text(code))]
+                    check(codes != [], "the error report shows neither code 53 nor 67")
+                    run.leave_after_error(codes[0])
+                check(run.modes_restored(), "the terminal modes were not restored")
+            finally:
+                run.close()
+        left = sorted(os.listdir(directory))
+        check(left == ENTRIES, f"the directory holds {left}, not {ENTRIES}")
+        if status != 0:
+            with open(os.path.join(directory, "FILES.BBS"), "rb") as bbs:
+                check(bbs.read() == EARLIER, "the earlier FILES.BBS changed")
+
     def run_all(self):
         self.case("whole conversions of a trial and a large listing", self.calibrate_large_listing)
         if self.large is None or self.large_converted_digest is None:
@@ -567,6 +744,18 @@ class Faults:
         for name in ("FILES.LST", "FILES.TMP", "FILES.BBS"):
             self.case(f"a record lock on {name}", self.locked_by_another_program, name)
         self.case("two runs on one listing", self.two_runs_on_one_listing)
+        for way in ("interactive", "batch"):
+            for change in LISTING_CHANGES:
+                for wanted in PASSES[:2]:
+                    self.case(f"a listing {change} in the {wanted} pass ({way})", self.listing_changed_in_pass, way,
+                              change, wanted)
+        for way in ("interactive", "batch"):
+            for name in FAULT_SIGNALS:
+                self.case(f"SIG{name} in the reformatting pass ({way})", self.fault_signal_in_reformatting, way, name)
+        self.case("SIGKILL in the reformatting pass, then another run", self.killed_then_run_again)
+        for way, counts in (("batch", range(4, 9)), ("interactive", range(5, 10))):
+            for descriptors in counts:
+                self.case(f"{descriptors} file descriptors ({way})", self.too_few_descriptors, way, descriptors)
 
 
 def main():

@@ -24,13 +24,29 @@ build_and_unpack() {
   dpkg-deb -x "$package" "$root"
 }
 
-# lintian's informational tags are allowed, but for the hardening flags.
+# Whether the tested build is one of those that take the hardening flags: an
+# optimised one without the sanitizers.
+hardened_build() {
+  local cache=$build_dir/CMakeCache.txt
+  grep -qE '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$cache" &&
+    ! grep -qE '^ZORLX_(SANITIZE|FUZZ):BOOL=ON$' "$cache"
+}
+
+# lintian's informational tags are allowed, but for the hardening flags in a
+# hardened build. With clang, glibc checks only some calls (not the printf
+# family, which needs a builtin of gcc's), and lintian takes that for no
+# checked calls at all.
 check_lintian() {
   command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps installs it)"
-  local tags status=0
+  local tags status=0 missing
   tags=$(lintian --display-info --fail-on error,warning "$package" 2>&1) || status=$?
   [ "$status" = 0 ] || fail "lintian finds errors or warnings in the package: $tags"
-  ! grep -q 'hardening-' <<<"$tags" || fail "lintian finds hardening missing: $tags"
+  hardened_build || return 0
+  missing=$(grep 'hardening-' <<<"$tags" || true)
+  if readelf -p .comment "$build_dir/zorlx" 2>/dev/null | grep -q clang; then # the packed copy is stripped
+    missing=$(grep -v 'hardening-no-fortify-functions' <<<"$missing" || true)
+  fi
+  [ -z "$missing" ] || fail "lintian finds hardening missing: $missing"
 }
 
 check_contents() {

@@ -13,7 +13,6 @@ drawn, and told how to get 25 rows. Ends with status 1 when a case fails.
 
 import fcntl
 import os
-import pty
 import re
 import struct
 import sys
@@ -22,7 +21,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
-from zorlx_pty import ESC, PATH_PROMPT, Terminal, screen_text  # noqa: E402  the benchmarks' pseudo-terminal
+from zorlx_pty import ESC, PATH_PROMPT, screen_text, start_program  # noqa: E402  the benchmarks' pseudo-terminal
 
 SHUTDOWN = screen_text("ESC key was pressed!")
 
@@ -33,20 +32,6 @@ def resize_request(rows, columns):
 
 def set_size(fd, rows, columns):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-
-
-def start(zorlx, directory, rows, columns):
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(directory)
-            set_size(0, rows, columns)
-            env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_CTYPE", "LINES", "COLUMNS")}
-            env.update(TERM="xterm-256color", LANG="C.UTF-8")
-            os.execve(zorlx, [zorlx], env)
-        finally:
-            os._exit(127)
-    return pid, Terminal(fd)
 
 
 def wait_for_end(pid, terminal):
@@ -64,7 +49,7 @@ def answered(zorlx, directory, rows, columns):
     """The terminal takes the size asked for; the program runs and asks for
     the earlier size at its end."""
     wanted = (max(rows, 25), max(columns, 80))
-    pid, terminal = start(zorlx, directory, rows, columns)
+    pid, terminal = start_program(zorlx, directory, rows, columns)
     terminal.expect(re.compile(re.escape(resize_request(*wanted))), 0, 10)
     set_size(terminal.fd, *wanted)
     terminal.expect(PATH_PROMPT, 0, 10)
@@ -82,7 +67,7 @@ def answered(zorlx, directory, rows, columns):
 
 def ignored(zorlx, directory, rows, columns):
     """The terminal keeps its size; the program is refused with what to do."""
-    pid, terminal = start(zorlx, directory, rows, columns)
+    pid, terminal = start_program(zorlx, directory, rows, columns)
     started = time.monotonic()
     status = wait_for_end(pid, terminal)
     waited = time.monotonic() - started

@@ -1,6 +1,7 @@
 #include "services/files/text_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,9 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -674,23 +677,28 @@ TEST_F(TextFileTest, AFileSizeLimitFailsTheWriteWithTheLinesBeforeOnDisk)
 TEST_F(TextFileTest, RunningOutOfFileHandlesFailsTheOpens)
 {
     dir.write("EXISTING.TXT", "x\r\n");
-    auto withoutFreeHandles = [](std::function<void(TextFile&)> action) {
+    auto withFreeHandles = [](int free, std::function<void(TextFile&)> action) {
         return failureInChild([&] {
             TextFile files;
             int lowestFree = ::open("/", O_RDONLY);
             ::close(lowestFree);
             rlimit handles{};
             ::getrlimit(RLIMIT_NOFILE, &handles);
-            handles.rlim_cur = static_cast<rlim_t>(lowestFree);
+            handles.rlim_cur = static_cast<rlim_t>(lowestFree + free);
             ::setrlimit(RLIMIT_NOFILE, &handles);
             action(files);
         });
     };
+    auto withoutFreeHandles = [&](std::function<void(TextFile&)> action) { return withFreeHandles(0, action); };
     EXPECT_EQ(withoutFreeHandles([](TextFile& files) { files.openForReading("EXISTING.TXT"); }),
               ErrorCode::fileNotFound);
     EXPECT_EQ(withoutFreeHandles([](TextFile& files) { files.openForWriting("EXISTING.TXT"); }),
               ErrorCode::tooManyFiles);
     EXPECT_EQ(withoutFreeHandles([](TextFile& files) { files.openForWriting("NEW.TXT"); }), ErrorCode::tooManyFiles);
+    // The scratch file is created, then its lock needs a handle of its own.
+    EXPECT_EQ(withFreeHandles(1, [](TextFile& files) { files.openScratchFile("NEW.TMP"); }),
+              ErrorCode::tooManyFiles);
+    EXPECT_EQ(entries(), std::vector<std::string>{"EXISTING.TXT"});
     EXPECT_EQ(dir.read("EXISTING.TXT"), "x\r\n");
 }
 
@@ -878,6 +886,254 @@ TEST_F(TextFileTest, AReplacingFileIsNotPutInPlaceOfAFileAnotherProgramTookMeanw
     EXPECT_EQ(failureOf([&] { files.closeFile(replacing); }), ErrorCode::permissionDenied);
     EXPECT_EQ(dir.read("FILES.BBS"), "old\r\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"FILES.BBS"});
+}
+
+// The reason a failure gives, or nothing when the action succeeds.
+std::optional<FailureReason> reasonOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.reason;
+    }
+    return std::nullopt;
+}
+
+// How another program may change a file as it is read.
+struct ChangeCase {
+    std::string description;
+    std::function<void()> change; // of LISTING.LST, which holds "one\r\ntwo\r\n"
+};
+
+const std::vector<ChangeCase> changeCases = {
+    {"rewritten, cut and written again",
+     [] { std::ofstream("LISTING.LST", std::ios::binary | std::ios::trunc) << "one\r\ntwo\r\n"; }},
+    {"rewritten in place",
+     [] {
+         int file = ::open("LISTING.LST", O_WRONLY);
+         ASSERT_EQ(::pwrite(file, "ONE", 3, 0), 3);
+         ::close(file);
+     }},
+    {"cut behind the reader", [] { fs::resize_file("LISTING.LST", 5); }},
+    {"grown", [] { std::ofstream("LISTING.LST", std::ios::binary | std::ios::app) << "three\r\n"; }},
+    {"replaced by another file",
+     [] {
+         std::ofstream("OTHER.LST", std::ios::binary) << "one\r\ntwo\r\n";
+         fs::rename("OTHER.LST", "LISTING.LST");
+     }},
+};
+
+TEST_F(TextFileTest, AHeldFileThatAnotherProgramChangesFailsItsCloseAndReopen)
+{
+    const fs::file_time_type longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    auto heldListing = [&] {
+        dir.write("LISTING.LST", "one\r\ntwo\r\n");
+        fs::last_write_time("LISTING.LST", longAgo); // so that a change now is a later time
+        FileHandle listing = files.openForReading("LISTING.LST");
+        files.holdUnchanged(listing);
+        return listing;
+    };
+    for (const ChangeCase& c : changeCases) {
+        FileHandle listing = heldListing();
+        EXPECT_EQ(files.readLine(listing), "one");
+        c.change();
+        EXPECT_EQ(failureOf([&] { files.closeFile(listing); }), ErrorCode::permissionDenied) << c.description;
+        files.releaseHold("LISTING.LST");
+
+        files.closeFile(heldListing());
+        c.change();
+        EXPECT_EQ(reasonOf([&] { files.openForReading("LISTING.LST"); }), FailureReason::listingChanged)
+            << c.description;
+        files.closeAllFiles();
+    }
+    FileHandle listing = heldListing();
+    files.closeFile(listing);
+    EXPECT_EQ(linesOf("listing.lst"), (std::vector<Text>{"one", "two"})) << "an unchanged file reads again";
+    const std::string path = (dir.path() / "LISTING.LST").string();
+    EXPECT_FALSE(LockHeldElsewhere(path, LOCK_EX).locked()) << "the lock is kept across the close";
+    files.releaseHold("LISTING.LST");
+    EXPECT_TRUE(LockHeldElsewhere(path, LOCK_EX).locked());
+    changeCases.front().change();
+    EXPECT_EQ(linesOf("LISTING.LST"), (std::vector<Text>{"one", "two"})) << "a released file is read as it is";
+}
+
+// The user and group a test hands files to: nobody's.
+struct OtherUser {
+    uid_t user = 65534;
+    gid_t group = 65534;
+
+    OtherUser()
+    {
+        if (const passwd* nobody = ::getpwnam("nobody")) {
+            user = nobody->pw_uid;
+            group = nobody->pw_gid;
+        }
+    }
+};
+
+TEST_F(TextFileTest, AnotherUsersScratchFileIsNeverAdopted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hand files to another user";
+    const OtherUser other;
+    dir.write("FILES.TMP", "planted\r\n");
+    ASSERT_EQ(::chown("FILES.TMP", other.user, other.group), 0);
+    fs::permissions("FILES.TMP", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                     ~fs::perms::others_exec);
+    const int planter = ::open("FILES.TMP", O_RDWR); // kept open to write into what the program writes
+    FileHandle scratch = files.openScratchFile("FILES.TMP");
+    files.writeLine(scratch, "mine");
+    files.closeFile(scratch);
+    ASSERT_EQ(::pwrite(planter, "injected\r\n", 10, 0), 10);
+    struct stat status {};
+    ASSERT_EQ(::stat("FILES.TMP", &status), 0);
+    EXPECT_EQ(status.st_uid, 0U);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+    EXPECT_EQ(linesOf("FILES.TMP"), std::vector<Text>{"mine"});
+    ::close(planter);
+    files.closeAllFiles();
+
+    // Where the other user's file may not be removed (a sticky folder), it is
+    // refused and left as it was.
+    openToEveryone();
+    fs::permissions(dir.path(), fs::perms::sticky_bit, fs::perm_options::add);
+    dir.write("FILES.TMP", "root's\r\n");
+    fs::permissions("FILES.TMP", fs::perms::all);
+    EXPECT_EQ(failureInChild([] { TextFile().openScratchFile("FILES.TMP"); }, true), ErrorCode::permissionDenied);
+    EXPECT_EQ(dir.read("FILES.TMP"), "root's\r\n");
+}
+
+TEST_F(TextFileTest, AScratchFileIsReadBackOnlyWhileItsNameStandsForTheFileWritten)
+{
+    FileHandle scratch = files.openScratchFile("FILES.TMP");
+    files.writeLine(scratch, "mine");
+    files.closeFile(scratch);
+    dir.write("OTHER.TMP", "another program's\r\n");
+    fs::rename("OTHER.TMP", "FILES.TMP");
+    EXPECT_EQ(failureOf([&] { files.openForReading("FILES.TMP"); }), ErrorCode::permissionDenied);
+    files.closeAllFiles();
+    EXPECT_EQ(dir.read("FILES.TMP"), "another program's\r\n");
+}
+
+TEST_F(TextFileTest, ADeviceAtAScratchNameIsRefusedAndLeftWhereItIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make device nodes";
+    for (unsigned minor : {3U, 5U, 7U}) { // null, zero, full
+        TempDir caseDir;
+        ASSERT_EQ(::mknod("FILES.TMP", S_IFCHR | 0666, ::makedev(1, minor)), 0);
+        {
+            TextFile caseFiles;
+            EXPECT_EQ(failureOf([&] { caseFiles.openScratchFile("FILES.TMP"); }), ErrorCode::pathFileAccessError)
+                << minor;
+        }
+        struct stat status {};
+        EXPECT_EQ(::lstat("FILES.TMP", &status), 0) << minor;
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << minor;
+    }
+}
+
+TEST_F(TextFileTest, FilesOfTheProgramGetTheirUsualPermissions)
+{
+    const mode_t previous = ::umask(022);
+    files.closeFile(files.openScratchFile("FILES.TMP"));
+    files.closeFile(files.openForReplacing("NEW.BBS"));
+    ::umask(previous);
+    EXPECT_EQ(fs::status("FILES.TMP").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status("NEW.BBS").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// An access ACL giving the user one more entry: the extended attribute's
+// binary form (version 2, then tag, permissions and id of each entry).
+std::string accessAclFor(uid_t user)
+{
+    auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(bytes.data(), &tag, 2);
+        std::memcpy(bytes.data() + 2, &permissions, 2);
+        std::memcpy(bytes.data() + 4, &id, 4);
+        return bytes;
+    };
+    constexpr std::uint32_t undefinedId = 0xFFFFFFFF;
+    std::string acl(4, '\0');
+    acl[0] = 2;
+    acl += entry(0x01, 6, undefinedId); // the owner: rw
+    acl += entry(0x02, 4, user);        // the user: r
+    acl += entry(0x04, 4, undefinedId); // the group: r
+    acl += entry(0x10, 4, undefinedId); // the mask: r
+    acl += entry(0x20, 0, undefinedId); // others: none
+    return acl;
+}
+
+std::string attributeOf(const char* path, const char* name)
+{
+    std::string value(256, '\0');
+    ssize_t size = ::getxattr(path, name, value.data(), value.size());
+    value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return value;
+}
+
+TEST_F(TextFileTest, AReplacedFileKeepsItsOwnerGroupAttributesAndAcl)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hand files to another user";
+    const OtherUser board;
+    dir.write("FILES.BBS", "old\r\n");
+    ASSERT_EQ(::chown("FILES.BBS", board.user, board.group), 0);
+    ASSERT_EQ(::chmod("FILES.BBS", 0640), 0);
+    if (::setxattr("FILES.BBS", "user.board", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    const std::string acl = accessAclFor(board.user + 1);
+    ASSERT_EQ(::setxattr("FILES.BBS", "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat("FILES.BBS", &before), 0);
+
+    FileHandle replacing = files.openForReplacing("FILES.BBS");
+    files.writeLine(replacing, "new");
+    files.closeFile(replacing);
+    struct stat after {};
+    ASSERT_EQ(::stat("FILES.BBS", &after), 0);
+    EXPECT_EQ(dir.read("FILES.BBS"), "new\r\n");
+    EXPECT_EQ(after.st_uid, board.user);
+    EXPECT_EQ(after.st_gid, board.group);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(attributeOf("FILES.BBS", "user.board"), "kept");
+    EXPECT_EQ(attributeOf("FILES.BBS", "system.posix_acl_access"), acl);
+
+    // A user who may not give the file another owner still replaces it: the
+    // new file is that user's, with the old permissions.
+    openToEveryone();
+    ASSERT_EQ(::chown("FILES.BBS", 0, 0), 0);
+    ASSERT_EQ(::chmod("FILES.BBS", 0666), 0);
+    EXPECT_EQ(failureInChild(
+                  [] {
+                      TextFile userFiles;
+                      userFiles.closeFile(userFiles.openForReplacing("FILES.BBS"));
+                  },
+                  true),
+              std::nullopt);
+    ASSERT_EQ(::stat("FILES.BBS", &after), 0);
+    EXPECT_EQ(after.st_uid, board.user);
+    EXPECT_EQ(after.st_mode & 07777, 0666U);
+}
+
+TEST_F(TextFileTest, HiddenReplacingFilesOfRunsThatAreGoneAreRemovedByTheNextReplacing)
+{
+    pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".FILES.BBS." + std::to_string(gone) + "-0";
+    const std::string living = ".FILES.BBS.1-0"; // init's, which never ends
+    const std::string otherListing = ".OTHER.BBS." + std::to_string(gone) + "-0";
+    const std::string heldStale = ".FILES.BBS." + std::to_string(gone) + "-1";
+    for (const std::string& name : {stale, living, otherListing, heldStale})
+        dir.write(name, "partial");
+    LockHeldElsewhere holder((dir.path() / heldStale).string(), LOCK_EX);
+    ASSERT_TRUE(holder.locked());
+    files.closeFile(files.openForReplacing("FILES.BBS"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{living, heldStale, otherListing, "FILES.BBS"}));
 }
 
 } // namespace

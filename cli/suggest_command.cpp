@@ -1,0 +1,33 @@
+#include "cli/suggest_command.h"
+
+#include "cli/command_fault.h"
+#include "cli/failure_text.h"
+#include "conversion/layout_inference.h"
+#include "services/flow/error_code.h"
+
+std::string suggestedTypeName(std::string_view listing)
+{
+    const std::size_t slash = listing.rfind('/');
+    return "Layout of " + std::string(listing.substr(slash == std::string_view::npos ? 0 : slash + 1));
+}
+
+int runSuggest(const std::vector<std::string>& listings, const CommandOutput& output)
+{
+    TextFile files;
+    int status = exitConverted;
+    bool first = true;
+    for (const std::string& listing : listings) {
+        try {
+            const std::string declaration =
+                suggestedDeclaration(suggestedTypeName(listing), inferListingLayout(files, listing));
+            std::fputs(first ? "" : "\n", output.results);
+            std::fputs(declaration.c_str(), output.results);
+            first = false;
+        } catch (const Failure& failure) {
+            files.closeAllFiles();
+            writeMessage(output.messages, listingFailureText(failure, listing));
+            status = exitFailed;
+        }
+    }
+    return status;
+}
