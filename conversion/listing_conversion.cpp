@@ -1,5 +1,6 @@
 #include "conversion/listing_conversion.h"
 
+#include "conversion/reformat_beside.h"
 #include "conversion/rich_passes.h"
 #include "services/flow/error_code.h"
 #include "services/text/text_rules.h"
@@ -49,7 +50,11 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
     }
     if (type.markerLength != 0)
         countAreas(type, counters, files, opened.pass, listing, progress);
+    ReformatBeside reformatting(type, files, opened);
     extractRecords(type, counters, files, opened.pass, progress);
-    reformatListing(type, counters, files, opened.names, progress, beforePlacing);
+    if (reformatting.running())
+        reformatting.finish(counters, progress, beforePlacing);
+    else
+        reformatListing(type, counters, files, opened.names, progress, beforePlacing);
     files.releaseHold(listing);
 }

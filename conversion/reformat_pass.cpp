@@ -35,13 +35,9 @@ IntermediateLine writeConvertedLine(std::string_view line, const ListingType& ty
 
 } // namespace
 
-void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
-                     const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing)
+void convertIntermediateLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
+                              TextFile::Writer output, ProgressHook progress)
 {
-    const FileHandle inputFile = files.openForReading(names.intermediate);
-    const FileHandle outputFile = files.openForReplacing(names.converted);
-    TextFile::Reader input = files.reader(inputFile);
-    TextFile::Writer output = files.writer(outputFile);
     const IntermediateMarks marks;
     while (!input.atEnd()) {
         ++counters.recordsRead;
@@ -59,9 +55,23 @@ void reformatListing(const ListingType& type, ConversionCounters& counters, Text
             break;
         }
     }
-    files.closeFile(inputFile);
+}
+
+void closeReformatFiles(TextFile& files, const ReformatFiles& opened, const CompanionNames& names,
+                        const ConversionCounters& counters, const BeforePlacing& beforePlacing)
+{
+    files.closeFile(opened.input);
     if (beforePlacing)
         beforePlacing(counters);
-    files.closeFile(outputFile);
+    files.closeFile(opened.output);
     files.deleteFile(names.intermediate);
+}
+
+void reformatListing(const ListingType& type, ConversionCounters& counters, TextFile& files,
+                     const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing)
+{
+    const FileHandle input = files.openForReading(names.intermediate);
+    const ReformatFiles opened{input, files.openForReplacing(names.converted)};
+    convertIntermediateLines(type, counters, files.reader(opened.input), files.writer(opened.output), progress);
+    closeReformatFiles(files, opened, names, counters, beforePlacing);
 }

@@ -26,19 +26,29 @@ bool LineReader::byteAheadRefilling()
     if (endLatch_)
         return false;
     if (position_ == count_) {
-        ssize_t received;
-        do
-            received = ::read(descriptor_, buffer_.get(), bufferSize_);
-        while (received < 0 && errno == EINTR);
-        if (received < 0)
-            raiseRefusal(FileRequest::read, errno);
-        count_ = static_cast<std::size_t>(received);
+        count_ = receive();
         position_ = 0;
         index_.mark(buffer_.get(), count_);
         ++fills_;
     }
     endLatch_ = count_ == 0 || nextByte() == endOfFileMark;
     return !endLatch_;
+}
+
+// One transfer from the host into the buffer; the bytes it brought, 0 at the
+// end. A file followed while it is written ends only once its writing has.
+std::size_t LineReader::receive()
+{
+    for (;;) {
+        const ssize_t received = ::read(descriptor_, buffer_.get(), bufferSize_);
+        if (received < 0 && errno == EINTR)
+            continue;
+        if (received < 0)
+            raiseRefusal(FileRequest::read, errno);
+        received_ += static_cast<std::uint64_t>(received);
+        if (received > 0 || !followed_ || !followed_->waitBeyond(received_))
+            return static_cast<std::size_t>(received);
+    }
 }
 
 void LineReader::appendToLine(const char* bytes, std::size_t count)

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "services/files/file_buffer.h"
 #include "services/files/line_format_index.h"
+#include "services/files/written_extent.h"
 #include "services/text/text.h"
 
 // The lines of an open host file in the read form: a CR ends a line and takes a
@@ -20,6 +22,17 @@
 class LineReader {
 public:
     LineReader(int descriptor, std::size_t bufferSize);
+
+    // Follow a file that another thread is writing: at the end of what is
+    // there, wait for more until the writing has ended.
+    void follow(std::shared_ptr<WrittenExtent> extent) { followed_ = std::move(extent); }
+
+    // Wait no more, from any thread: what is there by now is all there is.
+    void endFollowing() const
+    {
+        if (followed_)
+            followed_->end();
+    }
 
     // The next line, valid until the next readLine. Fails with inputPastEnd
     // when no byte is left and with illegalFunctionCall for a line longer than
@@ -112,6 +125,7 @@ private:
         return byteAheadRefilling();
     }
     bool byteAheadRefilling();
+    std::size_t receive();
 
     // The place of the CR that ends the line ahead when the line lies whole
     // in the buffer, is not too long and its CR's next byte is there too;
@@ -145,6 +159,8 @@ private:
     std::size_t count_ = 0;
     std::size_t position_ = 0;
     bool endLatch_ = false;
+    std::uint64_t received_ = 0;
+    std::shared_ptr<WrittenExtent> followed_;
     Text line_;
     // Where the line last handed out starts in the buffer; notInPlace for a
     // line collected outside it.

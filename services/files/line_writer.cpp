@@ -11,6 +11,19 @@ LineWriter::LineWriter(int descriptor, std::size_t bufferSize)
 {
 }
 
+LineWriter::~LineWriter()
+{
+    if (extent_)
+        extent_->end();
+}
+
+std::shared_ptr<WrittenExtent> LineWriter::extentToFollow()
+{
+    if (!extent_)
+        extent_ = std::make_shared<WrittenExtent>();
+    return extent_;
+}
+
 // A line that fills the buffer, handed to the file a full buffer at a time.
 int LineWriter::writeLineAcross(std::initializer_list<std::string_view> parts)
 {
@@ -44,6 +57,8 @@ int LineWriter::writeWaiting()
         if (taken <= 0)
             return taken == 0 ? ENOSPC : errno;
         written += static_cast<std::size_t>(taken);
+        if (extent_)
+            extent_->grow(static_cast<std::uint64_t>(taken));
     }
     waiting_ = 0;
     return 0;

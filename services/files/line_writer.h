@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/files/file_buffer.h"
+#include "services/files/written_extent.h"
 
 // Lines in the written form, each text followed by CR LF, collected in one
 // reused buffer and handed to the host file a full buffer at a time.
@@ -19,6 +20,13 @@ public:
     static constexpr std::string_view lineEnd = "\r\n";
 
     LineWriter(int descriptor, std::size_t bufferSize);
+    LineWriter(LineWriter&&) noexcept = default;
+    LineWriter& operator=(LineWriter&&) = delete;
+    ~LineWriter();
+
+    // What a reader following this file on another thread waits on: told of
+    // every transfer to the host, and ended when the writer goes.
+    std::shared_ptr<WrittenExtent> extentToFollow();
 
     int writeLine(std::string_view text) { return writeLine({text}); }
 
@@ -74,4 +82,5 @@ private:
     std::size_t bufferSize_;
     FileBuffer buffer_;
     std::size_t waiting_ = 0;
+    std::shared_ptr<WrittenExtent> extent_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -129,9 +130,14 @@ std::unique_ptr<OpenFile> openLockedForWriting(const DosName& name, Descriptor d
 } // namespace
 
 struct TextFile::Table {
+    explicit Table(NameSpelling spelling) : spelling(spelling) {}
+
     NameSpelling spelling;
     std::vector<std::unique_ptr<OpenFile>> files;
     std::vector<std::unique_ptr<ScratchHold>> scratchFiles;
+    std::function<void()> stopWorkBeside;
+    // Held by every operation on the table, which a thread beside may reach.
+    std::recursive_mutex mutex;
     std::vector<ReadHold> readHolds;
 
     FileHandle add(std::unique_ptr<OpenFile> file)
@@ -208,7 +214,7 @@ struct TextFile::Table {
     }
 };
 
-TextFile::TextFile(NameSpelling spelling) : table_(std::make_unique<Table>(Table{spelling, {}, {}, {}})) {}
+TextFile::TextFile(NameSpelling spelling) : table_(std::make_unique<Table>(spelling)) {}
 
 TextFile::~TextFile()
 {
@@ -217,6 +223,7 @@ TextFile::~TextFile()
 
 FileHandle TextFile::openForReading(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName dosName = resolveForOpening(name, table_->spelling);
     Descriptor descriptor = openExistingOnHost(dosName.hostPath());
     struct stat status = statusOf(descriptor, FileRequest::openForReading);
@@ -234,12 +241,14 @@ FileHandle TextFile::openForReading(std::string_view name)
 
 FileHandle TextFile::openForWriting(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName dosName = table_->nameToWrite(name);
     return table_->add(openLockedForWriting(dosName, openOrCreateOnHost(dosName.hostPath())));
 }
 
 FileHandle TextFile::openScratchFile(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName dosName = table_->nameToWrite(name);
     std::unique_ptr<OpenFile> file = openLockedForWriting(dosName, openScratchOnHost(dosName.hostPath()));
     // The program's own from here: a failure to come removes it.
@@ -252,6 +261,7 @@ FileHandle TextFile::openScratchFile(std::string_view name)
 
 FileHandle TextFile::openForReplacing(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName dosName = table_->nameToWrite(name);
     refuseUnreplaceable(dosName.hostPath(), FileRequest::openForWriting);
     auto [descriptor, replacement] = createReplacement(dosName);
@@ -263,6 +273,7 @@ FileHandle TextFile::openForReplacing(std::string_view name)
 
 void TextFile::checkWritable(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     const DosName dosName = table_->nameToWrite(name);
     const std::optional<struct stat> entry = scratchEntryAt(dosName.hostPath());
     // Another user's file goes where it may, and a new one takes its name.
@@ -283,6 +294,7 @@ void TextFile::checkWritable(std::string_view name)
 
 void TextFile::checkReplaceable(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     const DosName dosName = table_->nameToWrite(name);
     refuseUnreplaceable(dosName.hostPath(), FileRequest::openForWriting);
     refuseCreation(dosName);
@@ -290,22 +302,28 @@ void TextFile::checkReplaceable(std::string_view name)
 
 TextFile::Reader TextFile::reader(FileHandle file)
 {
+    const std::lock_guard held(table_->mutex);
     return Reader(linesOf<LineReader>(table_->at(file)));
 }
 
 TextFile::Writer TextFile::writer(FileHandle file)
 {
+    const std::lock_guard held(table_->mutex);
     return Writer(*this, file, linesOf<LineWriter>(table_->at(file)));
 }
 
 void TextFile::dropRefusedFile(FileHandle file, int error)
 {
-    table_->take(file); // out of the table, closed as it goes
+    {
+        const std::lock_guard held(table_->mutex);
+        table_->take(file); // out of the table, closed as it goes
+    }
     raiseRefusal(FileRequest::write, error);
 }
 
 void TextFile::holdUnchanged(FileHandle file)
 {
+    const std::lock_guard held(table_->mutex);
     OpenFile& open = table_->at(file);
     linesOf<LineReader>(open);
     struct stat status = statusOf(open.descriptor, FileRequest::read);
@@ -317,12 +335,14 @@ void TextFile::holdUnchanged(FileHandle file)
 
 void TextFile::releaseHold(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     const std::string resolvedName = resolveForOpening(name, table_->spelling).resolved();
     std::erase_if(table_->readHolds, [&](const ReadHold& hold) { return hold.resolvedName == resolvedName; });
 }
 
 Text TextFile::leadingBytes(FileHandle file, std::size_t most)
 {
+    const std::lock_guard held(table_->mutex);
     OpenFile& open = table_->at(file);
     linesOf<LineReader>(open);
     return leadingBytesOf(open.descriptor, most);
@@ -330,6 +350,7 @@ Text TextFile::leadingBytes(FileHandle file, std::size_t most)
 
 void TextFile::closeFile(FileHandle file)
 {
+    const std::lock_guard held(table_->mutex);
     // Out of the table whatever happens; a replacing file that fails goes.
     std::unique_ptr<OpenFile> open = table_->take(file);
     if (std::holds_alternative<LineReader>(open->lines))
@@ -338,8 +359,44 @@ void TextFile::closeFile(FileHandle file)
         raiseRefusal(FileRequest::write, error);
 }
 
+std::optional<FileHandle> TextFile::openForFollowing(std::string_view name, FileHandle writtenFile)
+{
+    const std::lock_guard held(table_->mutex);
+    OpenFile& written = table_->at(writtenFile);
+    std::shared_ptr<WrittenExtent> extent = linesOf<LineWriter>(written).extentToFollow();
+    const FileHandle follower = openForReading(name);
+    OpenFile& reading = table_->at(follower);
+    if (reading.identity != written.identity) {
+        table_->take(follower);
+        return std::nullopt;
+    }
+    std::get<LineReader>(reading.lines).follow(std::move(extent));
+    return follower;
+}
+
+void TextFile::endFollowing(FileHandle follower)
+{
+    const std::lock_guard held(table_->mutex);
+    linesOf<LineReader>(table_->at(follower)).endFollowing();
+}
+
+void TextFile::setWorkBeside(std::function<void()> stop)
+{
+    const std::lock_guard held(table_->mutex);
+    table_->stopWorkBeside = std::move(stop);
+}
+
 void TextFile::closeAllFiles()
 {
+    // Not under the lock: the work beside may need it to end.
+    std::function<void()> stop;
+    {
+        const std::lock_guard held(table_->mutex);
+        stop = std::exchange(table_->stopWorkBeside, nullptr);
+    }
+    if (stop)
+        stop();
+    const std::lock_guard held(table_->mutex);
     for (std::unique_ptr<OpenFile>& file : table_->files)
         if (file != nullptr && file->kept)
             writeOutAndClose(*file);
@@ -350,6 +407,7 @@ void TextFile::closeAllFiles()
 
 void TextFile::deleteFile(std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     DosName target = resolveDosName(name, table_->spelling);
     std::vector<std::string> matches = matchingFiles(target);
     if (matches.empty())
@@ -375,5 +433,6 @@ void TextFile::deleteFile(std::string_view name)
 
 bool TextFile::reachesOpenFile(FileHandle file, std::string_view name)
 {
+    const std::lock_guard held(table_->mutex);
     return reaches(table_->at(file), resolveDosName(name, table_->spelling));
 }

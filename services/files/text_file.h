@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "services/files/dos_name.h"
@@ -51,6 +53,15 @@ public:
     // back only while the name stands for the file written (permissionDenied
     // otherwise).
     FileHandle openScratchFile(std::string_view name);
+
+    // Open the file of the name, which is open for writing as writtenFile,
+    // for reading on another thread while it is written: at the end of what
+    // is there, a read waits for more until writtenFile is closed. Nothing
+    // when the name does not reach that file.
+    std::optional<FileHandle> openForFollowing(std::string_view name, FileHandle writtenFile);
+
+    // Let a follower wait no more: what is there by now is all it reads.
+    void endFollowing(FileHandle follower);
 
     // Raise what openScratchFile would raise for the name for a reason the
     // host can tell without a write: the name open here, a link, a special
@@ -166,6 +177,12 @@ public:
     // Write out what is waiting, close the file and remove it from the table.
     // A file opened for replacing takes the place of the old one now.
     void closeFile(FileHandle file);
+
+    // Work on another thread over files of this table (a follower's reads, a
+    // writer's lines): closeAllFiles calls stop first, which returns once that
+    // work touches no file any more. An empty function clears it. The table's
+    // opens, closes and deletes may come from both threads.
+    void setWorkBeside(std::function<void()> stop);
 
     // Close every open file on the way out of the program, and remove the
     // files that were never finished: every scratch file not yet deleted and

@@ -92,6 +92,10 @@ class CaseFailed(Exception):
     pass
 
 
+class NotCaught(CaseFailed):
+    """The pass ended before a look found the program in it."""
+
+
 def check(condition, what):
     if not condition:
         raise CaseFailed(what)
@@ -308,24 +312,24 @@ def open_files(pid):
     return files
 
 
-def pass_in_first_half(pid, directory, listing_bytes):
-    """The pass the stopped program is in by its open files, if it is in the
-    first half of it; otherwise None."""
+def passes_in_first_half(pid, listing_bytes, converted_bytes):
+    """The passes the stopped program is in the first half of, by its open
+    files. The reformatting may run beside the extraction: it is in its first
+    half while the converted listing written holds less than half of what a
+    whole conversion writes."""
     files = open_files(pid)
     converted = [position for name, position in files if name.startswith(".FILES.BBS") or name == "FILES.BBS"]
     listing = [position for name, position in files if name == "FILES.LST"]
     intermediate = [position for name, position in files if name == "FILES.TMP"]
-    if converted:
-        # The intermediate file read back is the one open the least far.
-        intermediate_bytes = os.path.getsize(os.path.join(directory, "FILES.TMP"))
-        early = 0 < min(intermediate, default=0) < intermediate_bytes // 2
-        return "reformatting" if early and max(converted) > 0 else None
-    if not listing or not 0 < listing[0] < listing_bytes // 2:
-        return None
-    return "extraction" if max(intermediate, default=0) > 0 else "area count"
+    passes = set()
+    if 0 < max(converted, default=0) < converted_bytes // 2:
+        passes.add("reformatting")
+    if listing and 0 < listing[0] < listing_bytes // 2:
+        passes.add("extraction" if max(intermediate, default=0) > 0 else "area count")
+    return passes
 
 
-def stop_in(run, wanted, listing_bytes, seconds=30):
+def stop_in(run, wanted, listing_bytes, converted_bytes, seconds=30):
     """Stop the program in the first half of the wanted pass; its process id."""
     pid = run.program()
     deadline = time.monotonic() + seconds
@@ -333,11 +337,11 @@ def stop_in(run, wanted, listing_bytes, seconds=30):
         os.kill(pid, signal.SIGSTOP)
         while open(f"/proc/{pid}/stat").read().split(") ")[1][0] != "T":
             time.sleep(0.0005)
-        if pass_in_first_half(pid, run.directory, listing_bytes) == wanted:
+        if wanted in passes_in_first_half(pid, listing_bytes, converted_bytes):
             return pid
         os.kill(pid, signal.SIGCONT)
         run.read(0.004)
-    raise CaseFailed(f"never caught in the first half of the {wanted} pass")
+    raise NotCaught(f"never caught in the first half of the {wanted} pass")
 
 
 class Faults:
@@ -349,6 +353,9 @@ class Faults:
         self.skipped = []
         self.large = None
         self.large_converted_digest = None
+        self.large_converted_bytes = 0
+        with open(zorlx, "rb") as binary:
+            self.sanitized = b"__asan_init" in binary.read()
 
     def make_large_listing(self, size):
         """The example repeated to about size bytes, as the large listing."""
@@ -421,6 +428,7 @@ class Faults:
             run.leave_after_completion()
             self.expect_nothing_lost(run, directory, self.large, ["FILES.BBS", "FILES.LST", "ZORLX.CFG"], False)
             self.large_converted_digest = digest(os.path.join(directory, "FILES.BBS"))
+            self.large_converted_bytes = os.path.getsize(os.path.join(directory, "FILES.BBS"))
         finally:
             run.close()
         return seconds
@@ -434,12 +442,22 @@ class Faults:
             self.large_conversion(size, "large")
         print(f"     (the trial listing took {seconds:.2f} s; the large listing has {self.large_bytes >> 20} MiB)")
 
-    def ended_in_pass(self, way, wanted):
-        directory = self.directory(f"{way}-in-{wanted}".replace(" ", "-"), self.large)
+    def ended_in_pass(self, way, wanted, attempts=3):
+        """A busy machine may run a short pass out between two looks: then the
+        case is tried again, in a directory of its own."""
+        for attempt in range(1, attempts + 1):
+            try:
+                return self.ended_in_pass_once(way, wanted, f"{way}-in-{wanted}-{attempt}".replace(" ", "-"))
+            except NotCaught:
+                if attempt == attempts:
+                    raise
+
+    def ended_in_pass_once(self, way, wanted, name):
+        directory = self.directory(name, self.large)
         run = self.run_in(directory)
         try:
             run.choose()
-            pid = stop_in(run, wanted, self.large_bytes)
+            pid = stop_in(run, wanted, self.large_bytes, self.large_converted_bytes)
             if way == "ESC":
                 run.send(ESC)
                 os.kill(pid, signal.SIGCONT)
@@ -583,7 +601,7 @@ class Faults:
         second = None
         try:
             first.choose()
-            pid = stop_in(first, "reformatting", self.large_bytes)
+            pid = stop_in(first, "reformatting", self.large_bytes, self.large_converted_bytes)
             intermediate = os.path.join(directory, "FILES.TMP")
             size = os.path.getsize(intermediate)
             with open(intermediate, "rb") as other:
@@ -618,7 +636,7 @@ class Faults:
         try:
             if not batch:
                 run.choose()
-            pid = stop_in(run, wanted, self.large_bytes)
+            pid = stop_in(run, wanted, self.large_bytes, self.large_converted_bytes)
             change_listing(os.path.join(directory, "FILES.LST"), change)
             os.kill(pid, signal.SIGCONT)
             if batch:
@@ -641,7 +659,7 @@ class Faults:
         try:
             if not batch:
                 run.choose()
-            pid = stop_in(run, "reformatting", self.large_bytes)
+            pid = stop_in(run, "reformatting", self.large_bytes, self.large_converted_bytes)
             os.kill(pid, getattr(signal, "SIG" + name))
             os.kill(pid, signal.SIGCONT)
             status = run.end()[0] if batch else run.end()
@@ -669,7 +687,7 @@ class Faults:
         directory = self.directory("SIGKILL-then-again", self.large)
         run = BatchRun(self.zorlx, directory)
         try:
-            pid = stop_in(run, "reformatting", self.large_bytes)
+            pid = stop_in(run, "reformatting", self.large_bytes, self.large_converted_bytes)
             os.kill(pid, signal.SIGKILL)
             run.end()
             check(any(name.startswith(".FILES.BBS.") for name in os.listdir(directory)),
@@ -755,7 +773,11 @@ class Faults:
         self.case("SIGKILL in the reformatting pass, then another run", self.killed_then_run_again)
         for way, counts in (("batch", range(4, 9)), ("interactive", range(5, 10))):
             for descriptors in counts:
-                self.case(f"{descriptors} file descriptors ({way})", self.too_few_descriptors, way, descriptors)
+                name = f"{descriptors} file descriptors ({way})"
+                if self.sanitized:
+                    self.skip(name, "the sanitizers' runtime needs file descriptors of its own")
+                else:
+                    self.case(name, self.too_few_descriptors, way, descriptors)
 
 
 def main():

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -393,6 +394,58 @@ TEST_F(TextFileTest, EveryTransferBufferStartsOnAPageBoundary)
         EXPECT_TRUE(onPageBoundary(files.readLine(files.openForReading("ONE.TXT")).data()));
         EXPECT_TRUE(onPageBoundary(files.writer(files.openForWriting("OUT" + std::to_string(round))).lineRoom(8)));
     }
+}
+
+// Every line of a follower, read on a thread of its own.
+std::thread readingAll(TextFile::Reader reader, std::vector<Text>& lines)
+{
+    return std::thread([reader, &lines]() mutable {
+        while (!reader.atEnd())
+            lines.emplace_back(reader.readLine());
+    });
+}
+
+TEST_F(TextFileTest, AFollowerReadsEveryLineAsWrittenUntilTheWriterCloses)
+{
+    const FileHandle out = files.openScratchFile("GROWING.TMP");
+    const std::optional<FileHandle> follower = files.openForFollowing("growing.tmp", out);
+    ASSERT_TRUE(follower);
+    std::vector<Text> read;
+    std::thread reading = readingAll(files.reader(*follower), read);
+    // Lines of every length up to 25 bytes, so that line ends fall on every
+    // place of the transfers the follower waits between.
+    std::vector<Text> written;
+    for (int line = 0; line < 30'000; ++line) {
+        written.push_back(Text(static_cast<std::size_t>(line % 26), 'a') + std::to_string(line % 10));
+        files.writeLine(out, written.back());
+    }
+    files.closeFile(out);
+    reading.join();
+    EXPECT_EQ(read, written);
+}
+
+// A follower waits at the end while its writer is open; told to follow no
+// more, it ends there (the test would hang otherwise).
+TEST_F(TextFileTest, AFollowerToldToFollowNoMoreEndsAtWhatIsThere)
+{
+    const FileHandle out = files.openScratchFile("GROWING.TMP");
+    const std::optional<FileHandle> follower = files.openForFollowing("GROWING.TMP", out);
+    ASSERT_TRUE(follower);
+    files.writeLine(out, "waiting in the writer's buffer");
+    std::vector<Text> read;
+    std::thread reading = readingAll(files.reader(*follower), read);
+    files.endFollowing(*follower);
+    reading.join();
+    EXPECT_TRUE(read.empty());
+    EXPECT_TRUE(files.atEnd(*follower));
+}
+
+TEST_F(TextFileTest, NoFollowerForANameThatReachesAnotherFile)
+{
+    dir.write("OTHER.TXT", "other\r\n");
+    const FileHandle out = files.openScratchFile("GROWING.TMP");
+    EXPECT_FALSE(files.openForFollowing("OTHER.TXT", out));
+    EXPECT_EQ(failureOf([&] { files.openForFollowing("MISSING.TMP", out); }), ErrorCode::fileNotFound);
 }
 
 TEST_F(TextFileTest, LinesAreWrittenUnchangedWithCarriageReturnLineFeed)

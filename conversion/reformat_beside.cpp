@@ -1,0 +1,240 @@
+#include "conversion/reformat_beside.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "conversion/reformat_pass.h"
+#include "services/flow/error_code.h"
+#include "services/flow/thread_beside.h"
+
+namespace {
+
+// How many lines the thread converts between two reports of how far it got.
+constexpr int linesPerReport = 1024;
+// How far the thread may run ahead of the replay, in lines: far enough not to
+// wait on it, near enough that a stop at the replay leaves little done.
+constexpr std::int64_t linesAheadOfReplay = 16 * linesPerReport;
+
+// The thread was told to stop.
+struct StopBeside {};
+
+// What the thread has done, as the caller's thread replays it.
+struct Reached {
+    std::int64_t lines = 0; // lines finished, or begun in all once it ended
+    bool ended = false;
+    std::exception_ptr failure;
+};
+
+// How far the thread got, shared by the two threads.
+class ReformatLog {
+public:
+    // The thread: lines finished so far and the lines among them that were
+    // area headers (moved out).
+    void report(std::int64_t lines, std::vector<std::int64_t>& areaLines)
+    {
+        {
+            const std::lock_guard held(mutex_);
+            take(lines, areaLines);
+        }
+        changed_.notify_all();
+    }
+
+    // The thread, at its end: every line it began, and the failure it met.
+    void end(std::int64_t lines, std::vector<std::int64_t>& areaLines, std::exception_ptr failure)
+    {
+        {
+            const std::lock_guard held(mutex_);
+            take(lines, areaLines);
+            reached_.ended = true;
+            reached_.failure = std::move(failure);
+        }
+        changed_.notify_all();
+    }
+
+    // The thread: wait while it is too far ahead of the replay; raises
+    // StopBeside once the thread is to stop.
+    void keepNearReplay(std::int64_t lines)
+    {
+        std::unique_lock held(mutex_);
+        changed_.wait(held, [&] { return stopped_ || !replayed_ || lines - *replayed_ <= linesAheadOfReplay; });
+        if (stopped_)
+            throw StopBeside{};
+    }
+
+    // The caller: `replayed` lines replayed; wait until the thread got
+    // further or ended. Adds the area lines not yet taken to areaLines.
+    Reached waitBeyond(std::int64_t replayed, std::vector<std::int64_t>& areaLines)
+    {
+        std::unique_lock held(mutex_);
+        replayed_ = replayed;
+        changed_.notify_all();
+        changed_.wait(held, [&] { return reached_.lines > replayed || reached_.ended; });
+        areaLines.insert(areaLines.end(), areaLines_.begin() + static_cast<std::ptrdiff_t>(areaLines.size()),
+                         areaLines_.end());
+        return reached_;
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard held(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void take(std::int64_t lines, std::vector<std::int64_t>& areaLines)
+    {
+        areaLines_.insert(areaLines_.end(), areaLines.begin(), areaLines.end());
+        areaLines.clear();
+        reached_.lines = lines;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Reached reached_;
+    std::vector<std::int64_t> areaLines_;
+    std::optional<std::int64_t> replayed_; // none before the replay starts
+    bool stopped_ = false;
+};
+
+// The thread's progress: every so many lines it reports how far it got; the
+// area blocks done are noted at their lines.
+class ReportedProgress final : public PacedProgress {
+public:
+    ReportedProgress(const ConversionCounters& counters, ReformatLog& log) : counters_(counters), log_(log) {}
+
+    void beforeAreaDone() override { areaLines_.push_back(counters_.recordsConverted); }
+
+    // The end of the thread, with every line begun.
+    void end(std::exception_ptr failure) { log_.end(counters_.recordsConverted, areaLines_, std::move(failure)); }
+
+protected:
+    // Before the line counted last is converted: the ones before it are done.
+    int check(int) override
+    {
+        const std::int64_t finished = counters_.recordsConverted - 1;
+        log_.report(finished, areaLines_);
+        log_.keepNearReplay(finished);
+        return linesPerReport;
+    }
+
+private:
+    const ConversionCounters& counters_;
+    ReformatLog& log_;
+    std::vector<std::int64_t> areaLines_;
+};
+
+} // namespace
+
+struct ReformatBeside::Run {
+    explicit Run(ReformatFiles files) : files(files) {}
+
+    ReformatFiles files;
+    ReformatLog log;
+    std::thread thread;
+};
+
+ReformatBeside::ReformatBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened)
+    : type_(type), files_(files), opened_(opened)
+{
+    // Any refusal here is met again, in its place, by the usual pass.
+    std::optional<FileHandle> follower;
+    try {
+        follower = files.openForFollowing(opened.names.intermediate, opened.pass.output);
+        if (!follower)
+            return;
+        run_ = std::make_unique<Run>(ReformatFiles{*follower, files.openForReplacing(opened.names.converted)});
+    } catch (const Failure&) {
+        if (follower)
+            files.closeFile(*follower);
+        return;
+    }
+    files.setWorkBeside([this] { stopThread(); });
+    Run& run = *run_;
+    run.thread = threadWithoutStopSignals([&run, &type, &files] {
+        ConversionCounters counters;
+        ReportedProgress progress(counters, run.log);
+        try {
+            convertIntermediateLines(type, counters, files.reader(run.files.input), files.writer(run.files.output),
+                                     progress);
+            progress.end(nullptr);
+        } catch (...) {
+            progress.end(std::current_exception());
+        }
+    });
+}
+
+ReformatBeside::~ReformatBeside()
+{
+    stopThread();
+}
+
+bool ReformatBeside::running() const
+{
+    return run_ != nullptr;
+}
+
+void ReformatBeside::stopThread()
+{
+    if (!run_ || !run_->thread.joinable())
+        return;
+    run_->log.stop();
+    files_.endFollowing(run_->files.input);
+    run_->thread.join();
+    files_.setWorkBeside(nullptr);
+}
+
+void ReformatBeside::finish(ConversionCounters& counters, ProgressHook progress, const BeforePlacing& beforePlacing)
+{
+    // The passes one after the other open the intermediate file by its name
+    // here, and meet what that open meets (the file gone, say).
+    files_.closeFile(files_.openForReading(opened_.names.intermediate));
+    const std::exception_ptr failure = replay(counters, progress);
+    stopThread();
+    if (failure)
+        std::rethrow_exception(failure);
+    closeReformatFiles(files_, run_->files, opened_.names, counters, beforePlacing);
+}
+
+// Tell counters and progress of the thread's lines as the pass would have:
+// each line counted before it is read, the lines between two checks (and
+// before an area line) in bulk, an area block done at its line.
+std::exception_ptr ReformatBeside::replay(ConversionCounters& counters, ProgressHook& progress)
+{
+    std::vector<std::int64_t> areaLines;
+    std::size_t nextArea = 0;
+    std::int64_t replayed = 0;
+    for (;;) {
+        const Reached reached = run_->log.waitBeyond(replayed, areaLines);
+        while (replayed < reached.lines) {
+            const std::int64_t areaLine = nextArea < areaLines.size() ? areaLines[nextArea] : reached.lines + 1;
+            const std::int64_t bulk =
+                std::min({reached.lines - replayed, areaLine - replayed - 1,
+                          static_cast<std::int64_t>(progress.linesBeforeCheck())});
+            const std::int64_t lines = std::max<std::int64_t>(bulk, 1);
+            counters.recordsRead += lines;
+            counters.recordsConverted += lines;
+            replayed += lines;
+            if (bulk > 0) {
+                progress.passLines(static_cast<int>(bulk));
+                continue;
+            }
+            progress.beforeLine();
+            if (replayed == areaLine) {
+                progress.beforeAreaDone();
+                counters.areasDone += 1;
+                ++nextArea;
+            }
+        }
+        if (reached.ended)
+            return reached.failure;
+    }
+}

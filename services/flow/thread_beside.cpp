@@ -1,0 +1,21 @@
+#include "services/flow/thread_beside.h"
+
+#include <csignal>
+#include <utility>
+
+#include <pthread.h>
+
+#include "services/flow/terminating_signals.h"
+
+std::thread threadWithoutStopSignals(std::function<void()> work)
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    forEachTerminatingSignal([&](int signal) { sigaddset(&stopSignals, signal); });
+    // A new thread starts with the mask of the thread that starts it.
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &before);
+    std::thread thread(std::move(work));
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return thread;
+}

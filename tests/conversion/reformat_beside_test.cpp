@@ -1,0 +1,183 @@
+// The passes with the reformatting beside the extraction against the passes
+// one after the other: the same files, the same failure, and the progress told
+// of every line with the same counters, up to a failure or a stop.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/listing_conversion.h"
+#include "pass_rig.h"
+#include "support/failure_code.h"
+
+namespace {
+
+using Counts = std::tuple<std::int64_t, std::int64_t, std::int64_t, float, std::int64_t>;
+
+Counts countsOf(const ConversionCounters& counters)
+{
+    return {counters.recordsRead, counters.areasFound, counters.progressTotal, counters.areasDone,
+            counters.recordsConverted};
+}
+
+// What a user meets: the failure, the counters at every line, the files left.
+struct Outcome {
+    std::optional<ErrorCode> failure;
+    bool stopped = false;
+    std::vector<Counts> seen;
+    std::vector<std::string> entries;
+    std::string converted;
+};
+
+// Something done to the run at the progress call of a line, on the caller's
+// thread: a file taken away, a stop.
+using Disturbance = std::function<void(PassRig&)>;
+
+struct StopHere {};
+
+const std::string earlierConverted = "an earlier converted listing\r\n";
+
+Outcome convert(const std::string& listing, const ListingType& type, bool beside, const Disturbance& disturb)
+{
+    PassRig rig;
+    rig.dir.write("FILES.LST", listing);
+    rig.dir.write("FILES.BBS", earlierConverted);
+    Outcome outcome;
+    const auto progress = [&] {
+        outcome.seen.push_back(countsOf(rig.counters));
+        if (disturb)
+            disturb(rig);
+    };
+    try {
+        outcome.failure = failureOf([&] {
+            ConversionFiles opened = openConversionFiles(rig.files, rig.listingName);
+            if (beside) {
+                runPasses(type, rig.counters, rig.files, opened, rig.listingName, progress);
+                return;
+            }
+            if (type.markerLength != 0)
+                countAreas(type, rig.counters, rig.files, opened.pass, rig.listingName, progress);
+            extractRecords(type, rig.counters, rig.files, opened.pass, progress);
+            reformatListing(type, rig.counters, rig.files, opened.names, progress);
+        });
+    } catch (const StopHere&) {
+        outcome.stopped = true;
+    }
+    rig.files.closeAllFiles();
+    outcome.entries = rig.dir.entries();
+    outcome.converted = rig.dir.read("FILES.BBS");
+    return outcome;
+}
+
+// Records and area headers over many read buffers, with special lines put in
+// at some lines.
+std::string listingOf(int lines, const std::vector<std::pair<int, std::string>>& special = {})
+{
+    std::string listing;
+    auto next = special.begin();
+    for (int line = 0; line < lines; ++line) {
+        if (next != special.end() && next->first == line) {
+            listing += (next++)->second + "\r\n";
+            continue;
+        }
+        if (line % 40 == 0)
+            listing += "File area " + std::to_string(line / 40) + ": Games\r\n";
+        else if (line % 13 == 0)
+            listing += "  a line to drop\r\n";
+        else
+            listing += "FILE" + std::to_string(line % 1000) + "  .ZIP " + std::string(line % 37, 'd') + "\r\n";
+    }
+    return listing;
+}
+
+// A type whose records come out longer than they go in: the description is
+// the whole line.
+ListingType growingType(ListingType type)
+{
+    type.descriptionColumn = 1;
+    return type;
+}
+
+// A record whose converted form is over the longest line.
+const std::string recordTooLongToConvert = "LONG    .ZIP " + std::string(32'767 - 13, 'x');
+// A line over the longest line, which no pass can read.
+const std::string lineTooLongToRead(40'000, 'y');
+
+struct BesideCase {
+    const char* name;
+    std::string listing;
+    ListingType type;
+    Disturbance disturb;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PassesBeside : public ::testing::TestWithParam<BesideCase> {};
+
+TEST_P(PassesBeside, MeetWhatThePassesOneAfterTheOtherMeet)
+{
+    const BesideCase& c = GetParam();
+    const Outcome sequential = convert(c.listing, c.type, false, c.disturb);
+    const Outcome beside = convert(c.listing, c.type, true, c.disturb);
+    EXPECT_EQ(beside.failure, sequential.failure);
+    EXPECT_EQ(beside.stopped, sequential.stopped);
+    EXPECT_EQ(beside.seen, sequential.seen);
+    EXPECT_EQ(beside.entries, sequential.entries);
+    EXPECT_EQ(beside.converted, sequential.converted);
+}
+
+const Disturbance removeIntermediateInExtraction = [](PassRig& rig) {
+    if (rig.counters.recordsRead == 30'000 && rig.dir.exists("FILES.TMP"))
+        std::filesystem::remove(rig.dir.path() / "FILES.TMP");
+};
+
+const Disturbance stopInReformatting = [](PassRig& rig) {
+    if (rig.counters.recordsConverted == 5'000)
+        throw StopHere{};
+};
+
+const Disturbance stopInExtraction = [](PassRig& rig) {
+    if (rig.counters.recordsRead == 30'000)
+        throw StopHere{};
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, PassesBeside,
+    ::testing::Values(
+        BesideCase{"ManyBuffers", listingOf(20'000), standardType(), nullptr},
+        BesideCase{"WithoutAreas", listingOf(20'000), typeWithoutAreas(), nullptr},
+        BesideCase{"EmptyListing", "", standardType(), nullptr},
+        BesideCase{"ReformattingFailsAfterTheExtraction", listingOf(20'000, {{9'000, recordTooLongToConvert}}),
+                   growingType(standardType()), nullptr},
+        BesideCase{"ExtractionFailureComesFirst",
+                   listingOf(20'000, {{2'000, recordTooLongToConvert}, {15'000, lineTooLongToRead}}),
+                   growingType(typeWithoutAreas()), nullptr},
+        BesideCase{"IntermediateFileRemovedDuringTheExtraction", listingOf(20'000), standardType(),
+                   removeIntermediateInExtraction},
+        BesideCase{"StopInTheReformatting", listingOf(20'000), standardType(), stopInReformatting},
+        BesideCase{"StopInTheExtraction", listingOf(20'000), standardType(), stopInExtraction}),
+    [](const ::testing::TestParamInfo<BesideCase>& info) { return info.param.name; });
+
+// A converted listing that cannot be opened is refused where the passes one
+// after the other open it: after the extraction.
+TEST(PassesBesideRefusal, AnUnreplaceableConvertedListingFailsAfterTheExtraction)
+{
+    PassRig rig;
+    rig.dir.write("FILES.LST", listingOf(5'000));
+    std::filesystem::create_directory(rig.dir.path() / "FILES.BBS");
+    ConversionFiles opened = openConversionFiles(rig.files, rig.listingName);
+    const auto progress = [&] { rig.progressSeen.push_back(rig.counters); };
+    EXPECT_TRUE(failureOf([&] { runPasses(standardType(), rig.counters, rig.files, opened, rig.listingName, progress); }));
+    EXPECT_EQ(rig.counters.recordsRead, 10'000);
+    EXPECT_EQ(rig.counters.recordsConverted, 0);
+}
+
+} // namespace
