@@ -150,7 +150,7 @@ struct ReformatBeside::Run {
 };
 
 ReformatBeside::ReformatBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened)
-    : type_(type), files_(files), opened_(opened)
+    : files_(files), opened_(opened)
 {
     // Any refusal here is met again, in its place, by the usual pass.
     std::optional<FileHandle> follower;
