@@ -249,7 +249,8 @@ TEST(CheckCommandTest, ARefusedListingIsExplainedInWordsAndItsLinesAreStillShown
     };
     const Case cases[] = {
         {"DIR89", "DIR89: a listing needs an extension; rename it, for instance to DIR89.LST (code 5)"},
-        {"FILES.BBS", "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
+        {"FILES.BBS",
+         "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
