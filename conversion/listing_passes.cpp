@@ -148,7 +148,7 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
         case LineKind::areaHeader:
             writeAreaBlock(output, line);
             progress.beforeAreaDone();
-            counters.areasDone += 1;
+            ++counters.areasDone;
             break;
         case LineKind::dropped:
             break;

@@ -28,6 +28,7 @@ struct StopBeside {};
 struct Reached {
     std::int64_t lines = 0; // lines finished, or begun in all once it ended
     bool ended = false;
+    std::int64_t recordsWritten = 0; // once it ended
     std::exception_ptr failure;
 };
 
@@ -45,13 +46,16 @@ public:
         changed_.notify_all();
     }
 
-    // The thread, at its end: every line it began, and the failure it met.
-    void end(std::int64_t lines, std::vector<std::int64_t>& areaLines, std::exception_ptr failure)
+    // The thread, at its end: every line it began, the records it wrote and
+    // the failure it met.
+    void end(std::int64_t lines, std::int64_t recordsWritten, std::vector<std::int64_t>& areaLines,
+             std::exception_ptr failure)
     {
         {
             const std::lock_guard held(mutex_);
             take(lines, areaLines);
             reached_.ended = true;
+            reached_.recordsWritten = recordsWritten;
             reached_.failure = std::move(failure);
         }
         changed_.notify_all();
@@ -114,7 +118,10 @@ public:
     void beforeAreaDone() override { areaLines_.push_back(counters_.recordsConverted); }
 
     // The end of the thread, with every line begun.
-    void end(std::exception_ptr failure) { log_.end(counters_.recordsConverted, areaLines_, std::move(failure)); }
+    void end(std::exception_ptr failure)
+    {
+        log_.end(counters_.recordsConverted, counters_.recordsWritten, areaLines_, std::move(failure));
+    }
 
 protected:
     // Before the line counted last is converted: the ones before it are done.
@@ -143,7 +150,7 @@ struct ReformatBeside::Run {
 };
 
 ReformatBeside::ReformatBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened)
-    : type_(type), files_(files), opened_(opened)
+    : files_(files), opened_(opened)
 {
     // Any refusal here is met again, in its place, by the usual pass.
     std::optional<FileHandle> follower;
@@ -230,11 +237,13 @@ std::exception_ptr ReformatBeside::replay(ConversionCounters& counters, Progress
             progress.beforeLine();
             if (replayed == areaLine) {
                 progress.beforeAreaDone();
-                counters.areasDone += 1;
+                ++counters.areasDone;
                 ++nextArea;
             }
         }
-        if (reached.ended)
+        if (reached.ended) {
+            counters.recordsWritten = reached.recordsWritten;
             return reached.failure;
+        }
     }
 }

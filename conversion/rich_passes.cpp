@@ -79,7 +79,7 @@ void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, 
         case RichLineKind::areaHeader:
             writeAreaBlock(output, line.text);
             progress.beforeAreaDone();
-            counters.areasDone += 1;
+            ++counters.areasDone;
             break;
         case RichLineKind::dropped:
             break;
@@ -122,11 +122,14 @@ void reformatRichListing(const RichLayout& layout, ConversionCounters& counters,
         ++counters.recordsConverted;
         progress.beforeLine();
         const std::string_view line = input.readLine();
-        if (marks.kindOf(line) == IntermediateLine::areaHeader) {
+        const IntermediateLine kind = marks.kindOf(line);
+        if (kind == IntermediateLine::areaHeader) {
             progress.beforeAreaDone();
-            counters.areasDone += 1;
+            ++counters.areasDone;
         }
         output.writeLine(richConvertedLine(line, layout, room));
+        if (kind == IntermediateLine::fileRecord)
+            ++counters.recordsWritten; // a record or a continuation line
     }
     files.closeFile(inputFile);
     if (beforePlacing)

@@ -5,6 +5,7 @@
 #include "conversion/listing_conversion.h"
 #include "conversion/types_file.h"
 #include "services/flow/error_code.h"
+#include "support/every_few_lines.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
@@ -48,7 +49,9 @@ Converted convert(const ListingType& type, const std::string& listing)
     TextFile files;
     Converted result;
     ConversionFiles opened = openConversionFiles(files, "FILES.LST");
-    runPasses(type, result.counters, files, opened, "FILES.LST", [&result] { ++result.updates; });
+    EveryFewLines progress(1, result.counters);
+    runPasses(type, result.counters, files, opened, "FILES.LST", progress);
+    result.updates = static_cast<int>(progress.seen.size());
     result.bbs = dir.read("FILES.BBS");
     EXPECT_FALSE(dir.exists("FILES.TMP"));
     return result;
@@ -66,6 +69,7 @@ TEST(RichPassesTest, aMasterListKeepsItsRecordsContinuationsAndTitle)
     EXPECT_EQ(converted.counters.areasFound, 1);
     EXPECT_EQ(converted.counters.progressTotal, 2);
     EXPECT_EQ(converted.counters.areasDone, 2);
+    EXPECT_EQ(converted.counters.recordsWritten, 3); // the records and continuations
     EXPECT_EQ(converted.updates, 9 + 1 + 9 + 6); // before each line, and once before the extraction
 }
 
@@ -105,7 +109,8 @@ TEST(RichPassesTest, aContinuationTooLongToWriteFailsAsALongRecordDoes)
     ConversionCounters counters;
     ConversionFiles opened = openConversionFiles(files, "FILES.LST");
     try {
-        runPasses(type, counters, files, opened, "FILES.LST", [] {});
+        EveryFewLines progress(1, counters);
+        runPasses(type, counters, files, opened, "FILES.LST", progress);
         FAIL() << "the written start and the text are longer than a line may be";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.code, ErrorCode::illegalFunctionCall);
