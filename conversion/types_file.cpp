@@ -83,7 +83,7 @@ public:
                 for (const toml::node& type : *list)
                     readType(*type.as_table());
             else
-                fault(*types, "type is not a list of tables: begin each type with a line [[type]]");
+                fault(*types, "type is not a list of tables: write [[type]] on the line that begins each type");
         }
         return std::move(result_);
     }
@@ -291,7 +291,7 @@ private:
     {
         const toml::array* list = node.as_array();
         if (list == nullptr || !list->is_array_of_tables()) {
-            fault(node, "header must be a list of tables: begin each with a line [[type.header]]");
+            fault(node, "header must be a list of tables: write [[type.header]] on the line that begins each header");
             return;
         }
         for (const toml::node& element : *list)
@@ -364,10 +364,30 @@ std::string listOf(std::size_t count, Each each)
     return list + "]";
 }
 
+// The first line holding a character that the TOML reader of Debian 12
+// (toml++ 3.3) takes for unreachable when it asks whether it is a blank:
+// U+FB26 to U+FEFE. No listing byte stands for any of them.
+std::int32_t lineWithUnreadableCharacter(std::string_view text)
+{
+    std::int32_t line = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '\n')
+            ++line;
+        const char32_t character = characterAt(text, at);
+        if (character >= 0xFB26 && character <= 0xFEFE)
+            return line;
+    }
+    return 0;
+}
+
 } // namespace
 
 TypesFile parseTypesFile(std::string_view text)
 {
+    if (const std::int32_t line = lineWithUnreadableCharacter(text))
+        return {{},
+                {{line, "this line holds a character between U+FB26 and U+FEFE, which the TOML reader cannot take: "
+                        "write the line without it"}}};
     try {
         return TypesReader().read(toml::parse(text));
     } catch (const toml::parse_error& error) {

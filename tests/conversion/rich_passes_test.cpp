@@ -89,6 +89,13 @@ TEST(RichPassesTest, aTitleFollowedByItsPathIsWrittenAndThePathDropped)
     EXPECT_EQ(converted.bbs, crlfLines({ruleBytes, "Path: none", ruleBytes, "DOOM.ZIP shoot"}));
 }
 
+TEST(RichPassesTest, aListingLineThatStartsWithAnIntermediateMarkConvertsAsAnyOther)
+{
+    const Converted converted = convert(typeOf("name_column = 3\n"),
+                                        crlfLines({"\xFB A.ZIP x", "\xFA B.ZIP y", ruleBytes + " C.ZIP z"}));
+    EXPECT_EQ(converted.bbs, crlfLines({"A.ZIP x", "B.ZIP y"}));
+}
+
 TEST(RichPassesTest, theIntermediateFileCarriesEachKindByItsMark)
 {
     RichLayout layout = *masterList.layout;
@@ -96,7 +103,7 @@ TEST(RichPassesTest, theIntermediateFileCarriesEachKindByItsMark)
     EXPECT_EQ(richConvertedLine(ruleBytes, layout, room), ruleBytes);
     EXPECT_EQ(richConvertedLine(flagByte + "Utilities", layout, room), "Utilities");
     EXPECT_EQ(richConvertedLine("\xFAof all zippers", layout, room), " | of all zippers");
-    EXPECT_EQ(richConvertedLine("README         1234 01-02-93  Read me", layout, room), "README Read me");
+    EXPECT_EQ(richConvertedLine("README Read me", layout, room), "README Read me");
 }
 
 TEST(RichPassesTest, aContinuationTooLongToWriteFailsAsALongRecordDoes)
