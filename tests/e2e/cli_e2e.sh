@@ -48,6 +48,7 @@ done <<'WORDS'
 foo|zorlx: unknown command 'foo'
 --verbose|zorlx: unknown option '--verbose'
 convert --verbose X.LST|zorlx: unknown option '--verbose'
+convert --verbose|zorlx: unknown option '--verbose'
 WORDS
 run help
 expect_status 0 help
