@@ -137,6 +137,7 @@ void reformatRichListing(const RichLayout& layout, ConversionCounters& counters,
                 if (line.starts_with(marks.continuation) || line.starts_with(marks.flag))
                     return false;
                 run.add(line, ending);
+                counters.recordsWritten += line.starts_with(marks.rule) ? 0 : 1;
                 return true;
             });
         run.write();
