@@ -139,6 +139,7 @@ void reformatRichListing(const RichLayout& layout, ConversionCounters& counters,
                 if (!line.starts_with(marks.rule))
                     ++counters.recordsWritten;
                 run.add(line, ending);
+                counters.recordsWritten += line.starts_with(marks.rule) ? 0 : 1;
                 return true;
             });
         run.write();

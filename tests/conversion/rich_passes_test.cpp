@@ -6,6 +6,7 @@
 #include "conversion/types_file.h"
 #include "services/flow/error_code.h"
 #include "support/every_few_lines.h"
+#include "support/every_few_lines.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
@@ -125,6 +126,23 @@ TEST(RichPassesTest, aContinuationTooLongToWriteFailsAsALongRecordDoes)
         EXPECT_EQ(counters.recordsConverted, 2); // in the reformatting, at the continuation
     }
     files.closeAllFiles();
+}
+
+} // namespace
+
+namespace {
+
+TEST(RichPassesTest, recordsReadInBulkAreCountedAsWritten)
+{
+    TempDir dir;
+    dir.write("FILES.LST", crlfLines({"A.ZIP 1 one", "B.ZIP 2 two", "C.ZIP 3 three"}));
+    TextFile files;
+    ConversionCounters counters;
+    EveryFewLines progress(100, counters);
+    ConversionFiles opened = openConversionFiles(files, "FILES.LST");
+    runPasses(typeOf("name_column = 1\nfields = [\"size\"]\n"), counters, files, opened, "FILES.LST", progress);
+    EXPECT_EQ(dir.read("FILES.BBS"), crlfLines({"A.ZIP one", "B.ZIP two", "C.ZIP three"}));
+    EXPECT_EQ(counters.recordsWritten, 3);
 }
 
 } // namespace
