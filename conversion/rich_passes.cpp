@@ -136,8 +136,6 @@ void reformatRichListing(const RichLayout& layout, ConversionCounters& counters,
             allowed, [&](std::string_view line, std::string_view ending, TextFile::BufferAhead) {
                 if (line.starts_with(marks.continuation) || line.starts_with(marks.flag))
                     return false;
-                if (!line.starts_with(marks.rule))
-                    ++counters.recordsWritten;
                 run.add(line, ending);
                 counters.recordsWritten += line.starts_with(marks.rule) ? 0 : 1;
                 return true;
