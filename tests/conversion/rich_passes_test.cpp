@@ -67,6 +67,7 @@ TEST(RichPassesTest, aMasterListKeepsItsRecordsContinuationsAndTitle)
     // read back.
     EXPECT_EQ(converted.counters.recordsRead, 9 + 9 + 6);
     EXPECT_EQ(converted.counters.recordsConverted, 6);
+    EXPECT_EQ(converted.counters.recordsWritten, 3); // the records and the continuation
     EXPECT_EQ(converted.counters.areasFound, 1);
     EXPECT_EQ(converted.counters.progressTotal, 2);
     EXPECT_EQ(converted.counters.areasDone, 2);
