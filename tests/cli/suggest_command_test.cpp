@@ -29,6 +29,15 @@ TEST(SuggestCommandTest, PrintsEachListingsTypeAndTellsOfOneThatCannotBeRead)
     EXPECT_EQ(messages.text().rfind("zorlx: MISSING.LST: ", 0), 0U) << messages.text();
 }
 
+TEST(SuggestCommandTest, NeedsAListing)
+{
+    CapturedStream results;
+    CapturedStream messages;
+    EXPECT_EQ(runSuggest({}, {results.stream(), messages.stream(), false}), 2);
+    EXPECT_EQ(results.text(), "");
+    EXPECT_NE(messages.text().find("check --suggest needs a LISTING"), std::string::npos);
+}
+
 TEST(SuggestCommandTest, TypeAutoConvertsWithoutAConfiguration)
 {
     TempDir dir;
