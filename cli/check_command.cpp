@@ -118,7 +118,8 @@ std::string typeLine(int number, const ListingType& type, bool utf8Locale)
                        ", description from column " + std::to_string(type.descriptionColumn) + ", ";
     line += type.markerLength == 0
                 ? std::string("no file areas")
-                : "area marker " + quoted(type.marker, utf8Locale) + " over " + std::to_string(type.markerLength) + " characters";
+                : "area marker " + quoted(type.marker, utf8Locale) + " over " + std::to_string(type.markerLength) +
+                      " characters";
     return number > highestChoosableType ? line + " (not at the menu)" : line;
 }
 
@@ -148,7 +149,8 @@ bool reportTypesFile(TextFile& files, const std::string& name, const CommandOutp
         summary += ", numbered on after " + counted(configurationTypes, "type", "types") + " of the configuration:";
     writeLine(output, summary);
     for (std::size_t index = 0; index < file.types.size(); ++index)
-        writeLine(output, "  " + typeLine(configurationTypes + static_cast<int>(index + 1), file.types[index], output.utf8Locale));
+        writeLine(output, "  " + typeLine(configurationTypes + static_cast<int>(index + 1), file.types[index],
+                                          output.utf8Locale));
     if (file.faults.empty())
         appendTypes(table, file.types, [](std::int32_t, std::string_view) {});
     return file.faults.empty();
@@ -306,7 +308,8 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
                   const CommandOutput& output)
 {
     const ListingDryRun run = dryRunListing(files, listing, table.entry(type), examplesPerKind);
-    writeLine(output, listing + " with type " + std::to_string(type) + " " + quoted(table.entry(type).name, output.utf8Locale) + ":");
+    writeLine(output, listing + " with type " + std::to_string(type) + " " +
+                          quoted(table.entry(type).name, output.utf8Locale) + ":");
     if (run.lines != 0 || !run.failure)
         reportLineEnds(output, run);
     std::string counts = "  ";

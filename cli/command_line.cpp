@@ -52,7 +52,8 @@ int showHelp(CLI::App& app, const std::vector<std::string>& words)
     const CLI::App* shown = &app;
     std::string name = "zorlx";
     if (!words.empty()) {
-        const auto commands = app.get_subcommands([&](const CLI::App* command) { return command->get_name() == words.front(); });
+        const auto commands =
+            app.get_subcommands([&](const CLI::App* command) { return command->get_name() == words.front(); });
         if (commands.empty() || words.size() > 1)
             return refuseUnknownWord(words.size() > 1 && !commands.empty() ? words[1] : words.front());
         shown = commands.front();

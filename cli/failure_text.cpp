@@ -155,8 +155,8 @@ std::string failureText(const Failure& failure, std::string_view given)
 std::string listingFailureText(const Failure& failure, std::string_view listing)
 {
     const std::string intermediate = intermediateOf(listing);
-    const bool aboutTheListing =
-        failure.file.empty() || concerns(failure, listing) || (!intermediate.empty() && concerns(failure, intermediate));
+    const bool aboutTheListing = failure.file.empty() || concerns(failure, listing) ||
+                                 (!intermediate.empty() && concerns(failure, intermediate));
     if (failure.reason == FailureReason::heldElsewhere && aboutTheListing)
         return withCode(listing, listingInUse, failure.code);
     return failureText(failure, listing);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "conversion/inference_reasons.h"
 #include "conversion/line_statistics.h"
 #include "conversion/name_statistics.h"
 #include "conversion/types_file.h"
@@ -45,13 +46,26 @@ InferredLayout inferLayout(const LinePass& lines)
 
 InferredLayout inferListingLayout(TextFile& files, std::string_view listing)
 {
-    return inferLayout([&](const std::function<void(std::string_view)>& visit) {
+    std::int64_t lines = 0;
+    bool cut = false;
+    InferredLayout inferred = inferLayout([&](const std::function<void(std::string_view)>& visit) {
         const FileHandle file = files.openForReading(listing);
         TextFile::Reader input = files.reader(file);
-        while (!input.atEnd())
-            visit(input.readLine());
+        std::size_t bytes = 0;
+        lines = 0;
+        while (!input.atEnd() && !(cut = bytes >= sampleBytes)) {
+            const std::string_view line = input.readLine();
+            bytes += line.size() + 2;
+            ++lines;
+            visit(line);
+        }
         files.closeFile(file);
     });
+    if (cut)
+        inferred.reasons.insert(inferred.reasons.begin(), "statistics over the first " + number(lines) +
+                                                              " lines, the first " + number(sampleBytes >> 20) +
+                                                              " MiB of the listing");
+    return inferred;
 }
 
 bool isInferredType(std::string_view type)

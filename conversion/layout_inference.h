@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,13 @@ using LinePass = std::function<void(const std::function<void(std::string_view)>&
 // listing; the same lines always give the same layout.
 InferredLayout inferLayout(const LinePass& lines);
 
-// The same for a listing read through the file service; a failure to read it
-// is raised.
+// How much of a listing the inference reads: a layout shows in its first
+// lines, and a listing of hundreds of megabytes is converted in about the
+// time a six-line type takes.
+inline constexpr std::size_t sampleBytes = std::size_t{8} << 20;
+
+// The same for a listing read through the file service, over its lines in
+// the first sampleBytes; a failure to read it is raised.
 InferredLayout inferListingLayout(TextFile& files, std::string_view listing);
 
 // The name --type gives to have each listing's layout worked out from it:

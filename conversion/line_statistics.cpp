@@ -181,7 +181,9 @@ void LineStatistics::addLine(std::string_view line)
     const std::string_view text = trimmed(line);
     const int column = text.empty() ? 0 : static_cast<int>(text.data() - line.data()) + 1;
     const bool marked = !text.empty() && continuationMarks.find(text.front()) != std::string_view::npos;
-    if (inRecord_ && (column > 1 || marked)) {
+    // Indented past the names, or marked: a record's own line at the names'
+    // column is no continuation of the one before.
+    if (inRecord_ && (column > std::max(layout_.name.column, 1) + 1 || marked)) {
         noteFollower(line);
         return;
     }
@@ -354,12 +356,14 @@ void LineStatistics::decideHeaders(LineDecision& decision) const
             reason("followed by a rule " + inQuotes(rule), vote.count);
         }
     }
-    // A start is taken when two runs or more stand after it, or as the one
-    // sign of headers there is; a first word only as that.
+    // A start is taken when it stands before two runs of records or more, a
+    // twentieth of them at least, or as the one sign of headers there is; a
+    // first word only as that.
     for (const std::string_view kind : {startVote, weakStartVote}) {
         for (const FrequentCounts::Entry& vote : votes) {
             const std::string_view key = vote.text;
-            if (!key.starts_with(kind) || (!decision.headers.empty() && (vote.count < 2 || kind == weakStartVote)))
+            const bool often = vote.count >= 2 && vote.count * 20 >= runs_;
+            if (!key.starts_with(kind) || (!decision.headers.empty() && (!often || kind == weakStartVote)))
                 continue;
             const Text start(key.substr(kind.size()));
             decision.headers.push_back({HeaderForm::start, start, HeaderRule{}.rules});

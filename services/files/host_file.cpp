@@ -75,8 +75,10 @@ void copyExtendedAttributes(const std::string& fromPath, int to)
         return;
     std::vector<char> names(static_cast<std::size_t>(listSize));
     listSize = ::llistxattr(fromPath.c_str(), names.data(), names.size());
+    const std::size_t listEnd = listSize > 0 ? static_cast<std::size_t>(listSize) : 0;
     std::vector<char> value;
-    for (std::size_t at = 0; listSize > 0 && at < static_cast<std::size_t>(listSize); at += std::strlen(&names[at]) + 1) {
+    // The names follow one another, each ended by a 0 byte.
+    for (std::size_t at = 0; at < listEnd; at += std::strlen(&names[at]) + 1) {
         const char* name = &names[at];
         ssize_t size = ::lgetxattr(fromPath.c_str(), name, nullptr, 0);
         if (size < 0)
@@ -103,14 +105,21 @@ void takeOverAttributes(int number, const std::string& oldPath, const struct sta
         raiseRefusal(FileRequest::create, errno, oldPath);
 }
 
-// The process id a hidden replacing file of the entry was named after
-// (".ENTRY.<pid>-<attempt>"), or 0 when the name is not one of them.
+// What the hidden replacing files of the entry are named by: the entry
+// between dots, then the run's process id and the attempt ("<pid>-<n>").
+std::string replacingPrefixOf(std::string_view entry)
+{
+    return "." + std::string(entry) + ".";
+}
+
+// The process id a hidden replacing file of the entry was named after, or 0
+// when the name is not one of them.
 pid_t replacingRunOf(std::string_view name, std::string_view entry)
 {
-    if (!name.starts_with('.') || name.substr(1, entry.size()) != entry || name.size() < entry.size() + 2 ||
-        name[entry.size() + 1] != '.')
+    const std::string prefix = replacingPrefixOf(entry);
+    if (!name.starts_with(prefix))
         return 0;
-    name.remove_prefix(entry.size() + 2);
+    name.remove_prefix(prefix.size());
     const std::size_t dash = name.find('-');
     auto allDigits = [](std::string_view part) {
         return !part.empty() && std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
@@ -418,8 +427,8 @@ std::pair<Descriptor, Replacement> createReplacement(const DosName& name)
     struct stat old {};
     bool oldFile = ::lstat(name.hostPath().c_str(), &old) == 0 && S_ISREG(old.st_mode);
     for (int attempt = 0; attempt < replacingNameAttempts; ++attempt) {
-        std::string newPath = name.hostDirectory + "." + name.entry + "." + std::to_string(::getpid()) + "-" +
-                              std::to_string(attempt);
+        std::string newPath = name.hostDirectory + replacingPrefixOf(name.entry) + std::to_string(::getpid()) +
+                              "-" + std::to_string(attempt);
         int number = ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                             newFileMode);
         if (number < 0 && errno == EEXIST)

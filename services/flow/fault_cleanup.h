@@ -7,7 +7,8 @@
 // Files that must not outlive the program, removed by the handler of a fault
 // signal (SIGSEGV and the like), which cannot run the program's own clean-up.
 // A file is registered with its name prepared in place, so that the removal
-// needs nothing but lstat and unlink, both async-signal-safe.
+// needs nothing but lstat and unlink, both async-signal-safe. Any thread may
+// register and let go.
 
 inline constexpr int noFaultSlot = -1;
 

@@ -393,7 +393,8 @@ TEST(BatchConversionTest, ATypeOrConfigurationThatCannotServeEndsTheRunBeforeAny
          "zorlx: --type 5: ZORLX.CFG holds no such type (4 types, numbered from 1; `zorlx check` lists them)\n"},
         {configuration, "nothing", 2,
          "zorlx: --type nothing: ZORLX.CFG holds no such type (4 types, numbered from 1; `zorlx check` lists them)\n"},
-        {oneType + ";\r\n", "1", 1, "zorlx: ZORLX.CFG:7: the file ends inside a type, or lines follow the last one (`zorlx check` explains) "
+        {oneType + ";\r\n", "1", 1,
+         "zorlx: ZORLX.CFG:7: the file ends inside a type, or lines follow the last one (`zorlx check` explains) "
          "(code 62)\n"},
         {crlfLines({"Big", "10", "99999", "34", "9", "File Area"}), "1", 1,
          "zorlx: ZORLX.CFG:3: a number outside -32768 to 32767 (code 6)\n"},

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -208,7 +210,18 @@ TEST(CheckCommandTest, PredictsThatAConversionCouldNotCreateItsFiles)
          },
          true, "FILES.TMP: cannot create it: the folder is read-only (code 75)"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Another user's file stands only where the tests run as root, to make it.
+    if (::geteuid() == 0)
+        all.push_back({"another user's intermediate file in a sticky folder",
+                       [] {
+                           fs::permissions(".", fs::perms::sticky_bit, fs::perm_options::add);
+                           std::ofstream("FILES.TMP") << "root's\r\n";
+                           fs::permissions("FILES.TMP", fs::perms::all);
+                           return -1;
+                       },
+                       true, "FILES.TMP: another user's file, which is never written over; remove it (code 70)"});
+    for (const Case& c : all) {
         TempDir dir;
         fs::permissions(".", fs::perms::all);
         dir.write("ZORLX.CFG", standard);
@@ -236,7 +249,8 @@ TEST(CheckCommandTest, ARefusedListingIsExplainedInWordsAndItsLinesAreStillShown
     };
     const Case cases[] = {
         {"DIR89", "DIR89: a listing needs an extension; rename it, for instance to DIR89.LST (code 5)"},
-        {"FILES.BBS", "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
+        {"FILES.BBS",
+         "FILES.BBS: the converted listing would replace it; rename it, for instance to FILES.LST (code 58)"},
     };
     for (const Case& c : cases) {
         TempDir dir;

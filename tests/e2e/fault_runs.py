@@ -354,6 +354,8 @@ class Faults:
         self.large = None
         self.large_converted_digest = None
         self.large_converted_bytes = 0
+        with open(zorlx, "rb") as binary:
+            self.sanitized = b"__asan_init" in binary.read()
 
     def make_large_listing(self, size):
         """The example repeated to about size bytes, as the large listing."""
@@ -771,7 +773,11 @@ class Faults:
         self.case("SIGKILL in the reformatting pass, then another run", self.killed_then_run_again)
         for way, counts in (("batch", range(4, 9)), ("interactive", range(5, 10))):
             for descriptors in counts:
-                self.case(f"{descriptors} file descriptors ({way})", self.too_few_descriptors, way, descriptors)
+                name = f"{descriptors} file descriptors ({way})"
+                if self.sanitized:
+                    self.skip(name, "the sanitizers' runtime needs file descriptors of its own")
+                else:
+                    self.case(name, self.too_few_descriptors, way, descriptors)
 
 
 def main():

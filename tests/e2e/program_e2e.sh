@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a terminal: a whole conversion of the example listing,
 # ESC at the prompt (the last screen left whole on 25 rows), a listing that does not exist, two conversions in one
-# run, and a disk that fills up during the passes (nothing left behind). Each run checks the screens
+# run, a disk that fills up during the passes (nothing left behind), and Ctrl-C at the type menu. Each run checks the screens
 # a user stops at, the exit status and the files left behind.
 set -euo pipefail
 source "$(dirname "$0")/program_run.sh"
@@ -163,10 +163,28 @@ full_disk_during_the_passes() {
   tmux_session_kill
 }
 
+# Ctrl-C at the type menu, with the intermediate file open: it is removed,
+# and the program dies of SIGINT itself, so that a calling script stops.
+ctrl_c_at_the_type_menu() {
+  local dir
+  dir=$(fresh_directory interrupted)
+  start_in "$dir" perl "$here/how_it_ends.pl" "$work/ended" "$zorlx"
+  tmux_session_text files.lst
+  tmux_session_keys Enter
+  tmux_session_wait_for "Which type of File Listing do you have?" || fail "no type menu"
+  [ -e "$dir/FILES.TMP" ] || fail "no intermediate file at the type menu"
+  tmux_session_keys C-c
+  expect_exit 130
+  [ "$(cat "$work/ended")" = "signal $(kill -l INT)" ] || fail "after Ctrl-C the program ended by: $(cat "$work/ended")"
+  [ "$(ls -A "$dir" | sort | tr '\n' ' ')" = "FILES.LST ZORLX.CFG " ] || fail "files were left: $(ls -A "$dir")"
+  tmux_session_kill
+}
+
 [ -x "$zorlx" ] || fail "no program at $zorlx"
 whole_conversion_of_the_example
 esc_at_the_prompt
 missing_listing
 two_cycles_in_one_run
 full_disk_during_the_passes
+ctrl_c_at_the_type_menu
 echo "program e2e: all runs passed"
