@@ -103,7 +103,9 @@ private:
             result.warnings.insert(result.warnings.end(), marker.begin(), marker.end());
         } catch (const Failure& failure) {
             result.status = ListingStatus::failed;
-            result.failure = ListingFailure{failure.code, listingFailureText(failure, listing)};
+            const std::string text =
+                chosen_ != nullptr ? listingFailureText(failure, listing, *chosen_) : listingFailureText(failure, listing);
+            result.failure = ListingFailure{failure.code, text};
         } catch (const Refused&) {
             result.status = ListingStatus::refused;
         }

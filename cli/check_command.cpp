@@ -274,12 +274,13 @@ void reportMeasure(const CommandOutput& output, const ListingMeasure& measure, c
         writeLine(output, "  no dropped line looks like a record, a continuation or an area header, and every record's name can be a file name");
 }
 
-void reportFailure(const CommandOutput& output, const std::string& listing, const DryRunFailure& failure)
+void reportFailure(const CommandOutput& output, const std::string& listing, const ListingType& type,
+                   const DryRunFailure& failure)
 {
     const std::string where = failure.line == 0
                                   ? std::string("opening it")
                                   : (failure.whileReading ? "reading line " : "line ") + std::to_string(failure.line);
-    writeLine(output, "  a conversion fails " + where + ": " + listingFailureText(failure, listing));
+    writeLine(output, "  a conversion fails " + where + ": " + listingFailureText(failure, listing, type));
 }
 
 // Write what would keep a conversion's result from its place; whether
@@ -321,7 +322,7 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
         reportMeasure(output, run.measure, table.entry(type));
     const bool refused = reportFindings(files, listing, table.entry(type), run, output);
     if (run.failure)
-        reportFailure(output, listing, *run.failure);
+        reportFailure(output, listing, table.entry(type), *run.failure);
     return !run.failure && !refused;
 }
 

@@ -80,6 +80,20 @@ constexpr CodeWords configurationWords[] = {
     {ErrorCode::typeMismatch, "a number that does not read as one (a type suffix that does not fit it)"},
 };
 
+// A field of a six-line type that fails the passes when it is below its
+// lowest usable value: they fail on the first line that uses it.
+struct UnusableField {
+    std::int16_t ListingType::*field;
+    std::int16_t lowest;
+    std::string_view words;
+};
+constexpr UnusableField unusableFields[] = {
+    {&ListingType::dotColumn, 2, "the type's dot column ({}) is below 2"},
+    {&ListingType::nameColumn, 1, "the type's name column ({}) is below 1"},
+    {&ListingType::descriptionColumn, 1, "the type's description column ({}) is below 1"},
+    {&ListingType::markerLength, 0, "the type's marker length ({}) is negative"},
+};
+
 // The last component of a path, DOS or host.
 std::string_view lastComponent(std::string_view path)
 {
@@ -160,6 +174,19 @@ std::string listingFailureText(const Failure& failure, std::string_view listing)
     if (failure.reason == FailureReason::heldElsewhere && aboutTheListing)
         return withCode(listing, listingInUse, failure.code);
     return failureText(failure, listing);
+}
+
+std::string listingFailureText(const Failure& failure, std::string_view listing, const ListingType& type)
+{
+    const bool sixLineType = type.layout == nullptr;
+    const auto* unusable = std::ranges::find_if(
+        unusableFields, [&](const UnusableField& field) { return type.*field.field < field.lowest; });
+    if (failure.code != ErrorCode::illegalFunctionCall || failure.reason != FailureReason::unstated || !sixLineType ||
+        unusable == std::end(unusableFields))
+        return listingFailureText(failure, listing);
+    std::string words(unusable->words);
+    words.replace(words.find("{}"), 2, std::to_string(type.*unusable->field));
+    return withCode(listing, words, failure.code);
 }
 
 std::string configurationFailureText(const Failure& failure, std::string_view configuration,

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/listing_type.h"
 #include "services/flow/error_code.h"
 
 // A failure in words for the command line, as Linux tools say it:
@@ -16,6 +17,10 @@ std::string failureText(const Failure& failure, std::string_view given);
 // program holding the listing or its intermediate file is said of the
 // listing.
 std::string listingFailureText(const Failure& failure, std::string_view listing);
+
+// The same with the type it was converted with: a column of the type that
+// the passes cannot use is named.
+std::string listingFailureText(const Failure& failure, std::string_view listing, const ListingType& type);
 
 // The same for the configuration file: a default one that is missing is said
 // with the folder it was looked for in.

@@ -473,6 +473,7 @@ TEST(BatchConversionTest, AFailureNamesTheFileAndSaysWhyInWordsWithItsCodeAndCha
         HeldFile (*setup)(const TempDir&);
         std::string listing;
         std::string message;
+        std::string type = "1";
     };
     const auto nothing = [](const TempDir&) { return HeldFile(); };
     const auto example = [](const TempDir& d) {
@@ -588,13 +589,15 @@ TEST(BatchConversionTest, AFailureNamesTheFileAndSaysWhyInWordsWithItsCodeAndCha
          R"(\x1B]2;PWNED\x07.LST: a name may not hold the character '\x1B' (code 64))"},
         {"a wildcard", example, "*.LST", "*.LST: a wildcard names no single file (code 64)"},
         {"a climb above the root", nothing, "/../X.LST", "/../X.LST: '..' goes above the root folder (code 64)"},
+        {"a type's column that the passes cannot use", example, "FILES.LST",
+         "FILES.LST: the type's dot column (1) is below 2 (code 5)", "4"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         dir.write("ZORLX.CFG", configuration);
         const HeldFile held = c.setup(dir);
         const std::map<std::string, std::string> before = filesHere();
-        const BatchRun run = convertInBatch(convertOptions("1", {c.listing}));
+        const BatchRun run = convertInBatch(convertOptions(c.type, {c.listing}));
         EXPECT_EQ(run.status, 1) << c.description;
         EXPECT_EQ(run.messages, "zorlx: " + c.message + "\n") << c.description;
         EXPECT_EQ(run.outcome.files, before) << c.description;

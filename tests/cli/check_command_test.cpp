@@ -65,7 +65,7 @@ TEST(CheckCommandTest, ExitsWith0OnlyWhenTheProgramWouldLoadAndConvert)
          "low",
          {"FILES.LST"},
          1,
-         "  a conversion fails line 1: FILES.LST: An 'Illegal function call' has occured. (code 5)"},
+         "  a conversion fails line 1: FILES.LST: the type's dot column (1) is below 2 (code 5)"},
         {"a line over 32,767 bytes",
          standard,
          "1",
