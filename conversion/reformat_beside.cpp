@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -214,17 +215,21 @@ ReformatBeside::ReformatBeside(const ListingType& type, TextFile& files, const C
     }
     files.setWorkBeside([this] { stopThread(); });
     Run& run = *run_;
-    run.thread = threadWithoutStopSignals([&run, &type, &files] {
-        ConversionCounters counters;
-        ReportedProgress progress(counters, run.log);
-        try {
-            convertIntermediateLines(type, counters, files.reader(run.files.input), files.writer(run.files.output),
-                                     progress);
-            progress.end(nullptr);
-        } catch (...) {
-            progress.end(std::current_exception());
-        }
-    });
+    try {
+        run.thread = threadWithoutStopSignals([&run, &type, &files] {
+            ConversionCounters counters;
+            ReportedProgress progress(counters, run.log);
+            try {
+                convertIntermediateLines(type, counters, files.reader(run.files.input),
+                                         files.writer(run.files.output), progress);
+                progress.end(nullptr);
+            } catch (...) {
+                progress.end(std::current_exception());
+            }
+        });
+    } catch (const std::system_error&) {
+        files.setWorkBeside(nullptr); // no thread to be had: finish converts on the caller's thread
+    }
 }
 
 ReformatBeside::~ReformatBeside()
@@ -252,10 +257,15 @@ void ReformatBeside::finish(ConversionCounters& counters, ProgressHook progress,
     // The passes one after the other open the intermediate file by its name
     // here, and meet what that open meets (the file gone, say).
     files_.closeFile(files_.openForReading(opened_.names.intermediate));
-    const std::exception_ptr failure = replay(counters, progress);
-    stopThread();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (run_->thread.joinable()) {
+        const std::exception_ptr failure = replay(counters, progress);
+        stopThread();
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        convertIntermediateLines(type_, counters, files_.reader(run_->files.input), files_.writer(run_->files.output),
+                                 progress);
+    }
     closeReformatFiles(files_, run_->files, opened_.names, counters, beforePlacing);
 }
 
