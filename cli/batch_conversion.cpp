@@ -97,7 +97,7 @@ private:
             const std::optional<std::int64_t> before = recordsInConvertedListing(files_, opened.names.converted);
             BatchProgress progress(progress_, result.counters);
             runPasses(type, result.counters, files_, opened, listing, progress, [&](const ConversionCounters& counters) {
-                noteFindings(result, recordFindings(fileRecordsWritten(counters), before, type, *result.converted));
+                noteFindings(result, recordFindings(counters.recordsWritten, before, type, *result.converted));
             });
             const std::vector<std::string> marker = markerWarnings(result.counters, type);
             result.warnings.insert(result.warnings.end(), marker.begin(), marker.end());

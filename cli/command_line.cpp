@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -63,15 +64,17 @@ int showHelp(CLI::App& app, const std::vector<std::string>& words)
     return exitConverted;
 }
 
-// The words of the command line the parser took for no option or command,
-// the first one first.
-std::vector<std::string> unknownWords(CLI::App& app)
+// The first word of the command line that the parser took for no option or
+// command; the words after "help" name what to help with.
+std::optional<std::string> unknownWord(CLI::App& app)
 {
+    if (app.got_subcommand("help"))
+        return std::nullopt;
     std::vector<std::string> words = app.remaining();
     for (CLI::App* command : app.get_subcommands())
         for (std::string& word : command->remaining())
             words.push_back(std::move(word));
-    return words;
+    return words.empty() ? std::nullopt : std::optional(words.front());
 }
 
 void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::string& configuration,
@@ -165,11 +168,15 @@ int runCommandLine(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        // A word that names nothing is what is wrong first, even where a
+        // listing is missing as well.
+        if (const std::optional<std::string> word = unknownWord(app))
+            return refuseUnknownWord(*word);
         const int status = app.exit(error, std::cout, std::cerr);
         return status == 0 ? exitConverted : exitBadUsage;
     }
-    if (const std::vector<std::string> words = unknownWords(app); !words.empty() && !app.got_subcommand("help"))
-        return refuseUnknownWord(words.front());
+    if (const std::optional<std::string> word = unknownWord(app))
+        return refuseUnknownWord(*word);
     if (app.get_subcommands().empty()) {
         std::cerr << usageText("a command is required: convert or check");
         return exitBadUsage;

@@ -47,7 +47,8 @@ void ProgressLine::update(const ConversionCounters& counters)
     std::string share = "--";
     if (counters.progressTotal != 0)
         share =
-            std::to_string(static_cast<int>(100 * counters.areasDone / static_cast<float>(counters.progressTotal))) +
+            std::to_string(static_cast<int>(100 * static_cast<float>(counters.areasDone) /
+                                            static_cast<float>(counters.progressTotal))) +
             "%";
     std::fprintf(stream_, "%.*s%s: %s, %" PRId64 " lines read, areas %s, %.1f s", static_cast<int>(eraseToEnd.size()),
                  eraseToEnd.data(), listing_.c_str(), passOf(counters, withAreas_), counters.recordsRead, share.c_str(),

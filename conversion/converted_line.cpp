@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "services/text/byte_block.h"
-#include "services/text/text_rules.h"
 
 namespace {
 
@@ -56,13 +55,6 @@ std::string_view compactWholeField(const char* field, char* room)
 }
 
 } // namespace
-
-ConvertedLine convertRecord(std::string_view line, const ListingType& type, char* nameRoom)
-{
-    const std::string_view name = compactNameInto(midPart(line, type.nameColumn, nameFieldLength), nameRoom);
-    return {IntermediateLine::fileRecord, name,
-            trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())))};
-}
 
 std::string_view compactNameInto(std::string_view field, char* room)
 {

@@ -6,6 +6,7 @@
 
 #include "conversion/intermediate_lines.h"
 #include "conversion/listing_type.h"
+#include "services/text/text_rules.h"
 
 // The converted listing's form of an intermediate-file line: a rule line as
 // it stands, an area header without its flag, a file record as its compacted
@@ -33,9 +34,9 @@ constexpr std::size_t roomToConvert(std::size_t length)
     return nameRoomSize + recordSeparator.size() + length;
 }
 
-// The converted form of a line known to be a file record. The name field is
-// taken first, so a bad name column fails before a bad description column.
-ConvertedLine convertRecord(std::string_view line, const ListingType& type, char* nameRoom);
+// The name field (at most nameFieldLength bytes) with every blank removed,
+// written into room for nameRoomSize bytes.
+std::string_view compactNameInto(std::string_view field, char* room);
 
 // The converted form of line, a file record's name compacted into nameRoom
 // (room for nameRoomSize bytes). Inline: the reformatting asks it of every
@@ -51,9 +52,9 @@ inline ConvertedLine convertLine(std::string_view line, const ListingType& type,
     case IntermediateLine::fileRecord:
         break;
     }
-    return convertRecord(line, type, nameRoom);
+    // The name field is taken first, so a bad name column fails before a bad
+    // description column.
+    const std::string_view name = compactNameInto(midPart(line, type.nameColumn, nameFieldLength), nameRoom);
+    return {IntermediateLine::fileRecord, name,
+            trimLeading(midPart(line, type.descriptionColumn, static_cast<int>(line.size())))};
 }
-
-// The name field (at most nameFieldLength bytes) with every blank removed,
-// written into room for nameRoomSize bytes.
-std::string_view compactNameInto(std::string_view field, char* room);

@@ -12,13 +12,6 @@ constexpr std::size_t allLines = static_cast<std::size_t>(-1);
 
 } // namespace
 
-std::int64_t fileRecordsWritten(const ConversionCounters& counters)
-{
-    // areasDone counts every block twice: once written, once read back.
-    const auto blocks = static_cast<std::int64_t>(counters.areasDone) / 2;
-    return counters.recordsConverted - linesPerAreaBlock * blocks;
-}
-
 std::optional<std::int64_t> recordsInConvertedListing(TextFile& files, std::string_view name)
 {
     std::optional<FileHandle> file;

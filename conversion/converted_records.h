@@ -4,16 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "conversion/conversion_counters.h"
 #include "services/files/text_file.h"
 
-// The file records of a converted listing: its lines but the area blocks'
-// three each.
-std::int64_t fileRecordsWritten(const ConversionCounters& counters);
-
-// The file records of the converted listing of the name, counted the same
-// way; nothing when there is no such file or it cannot be read, and so
-// nothing to compare a new result with.
+// The file records of the converted listing of the name: its lines but the
+// area blocks' three each, as recordsWritten counts them; nothing when there
+// is no such file or it cannot be read, and so nothing to compare a new
+// result with.
 std::optional<std::int64_t> recordsInConvertedListing(TextFile& files, std::string_view name);
 
 // How many times the records of the converted listing it replaces a new one

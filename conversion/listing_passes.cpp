@@ -3,6 +3,7 @@
 #include "conversion/intermediate_lines.h"
 #include "conversion/listing_lines.h"
 #include "conversion/marker_scanner.h"
+#include "conversion/record_run.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -20,40 +21,6 @@ void countLinesPassed(ConversionCounters& counters, ProgressHook& progress, std:
     counters.recordsRead += static_cast<std::int64_t>(lines);
     progress.passLines(static_cast<int>(lines));
 }
-
-// Consecutive file records that end in CR LF lie one after another in the
-// reader's buffer just as the intermediate file takes them, so a run of them
-// is written with one copy.
-class RecordRun {
-public:
-    explicit RecordRun(TextFile::Writer& output) : output_(output) {}
-
-    void add(std::string_view line, std::string_view ending)
-    {
-        if (ending != TextFile::Writer::lineEnd) {
-            write();
-            output_.writeLine(line);
-            return;
-        }
-        if (line.data() != end_) {
-            write();
-            start_ = line.data();
-        }
-        end_ = ending.data() + ending.size();
-    }
-
-    void write()
-    {
-        if (start_ != end_)
-            output_.writeLines({start_, static_cast<std::size_t>(end_ - start_)});
-        start_ = end_ = nullptr;
-    }
-
-private:
-    TextFile::Writer& output_;
-    const char* start_ = nullptr;
-    const char* end_ = nullptr;
-};
 
 // Up to the progress's next check, copy the file records ahead and drop the
 // lines that are neither; an area header is left to be read on its own.
@@ -148,7 +115,7 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
         case LineKind::areaHeader:
             writeAreaBlock(output, line);
             progress.beforeAreaDone();
-            counters.areasDone += 1;
+            ++counters.areasDone;
             break;
         case LineKind::dropped:
             break;

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <concepts>
-#include <memory>
-#include <type_traits>
-#include <utility>
-
 // What follows a running conversion: told of every line before it is read and
 // of every area counted or done, cheaply enough to run for each line. Only
 // every so many lines does it hear of them, at a check it paces itself.
@@ -43,20 +38,10 @@ private:
     int linesGiven_ = 1;
 };
 
-// The progress a pass is handed: a paced display, or one callable run before
-// every line (what a caller without a display passes, if anything).
+// The progress a pass is handed: the display that follows it.
 class ProgressHook {
 public:
     ProgressHook(PacedProgress& progress) : progress_(&progress) {}
-
-    template <typename Update>
-        requires std::invocable<Update&> && (!std::derived_from<std::remove_cvref_t<Update>, PacedProgress>) &&
-                 (!std::same_as<std::remove_cvref_t<Update>, ProgressHook>)
-    ProgressHook(Update&& update)
-        : owned_(std::make_shared<EveryLine<std::remove_cvref_t<Update>>>(std::forward<Update>(update))),
-          progress_(owned_.get())
-    {
-    }
 
     void beforeLine() { progress_->beforeLine(); }
     int linesBeforeCheck() const { return progress_->linesBeforeCheck(); }
@@ -65,22 +50,5 @@ public:
     void beforeAreaDone() { progress_->beforeAreaDone(); }
 
 private:
-    template <typename Update>
-    class EveryLine final : public PacedProgress {
-    public:
-        explicit EveryLine(Update update) : update_(std::move(update)) {}
-
-    protected:
-        int check(int) override
-        {
-            update_();
-            return 1;
-        }
-
-    private:
-        Update update_;
-    };
-
-    std::shared_ptr<PacedProgress> owned_;
     PacedProgress* progress_;
 };

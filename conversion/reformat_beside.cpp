@@ -83,6 +83,7 @@ private:
 struct Reached {
     std::int64_t lines = 0; // lines finished, or begun in all once it ended
     bool ended = false;
+    std::int64_t recordsWritten = 0; // once it ended
     std::exception_ptr failure;
 };
 
@@ -100,13 +101,15 @@ public:
         changed_.notify_all();
     }
 
-    // The thread, at its end: every line it began, and the failure it met.
-    void end(std::int64_t lines, AreaLines& areaLines, std::exception_ptr failure)
+    // The thread, at its end: every line it began, the records it wrote and
+    // the failure it met.
+    void end(std::int64_t lines, std::int64_t recordsWritten, AreaLines& areaLines, std::exception_ptr failure)
     {
         {
             const std::lock_guard held(mutex_);
             take(lines, areaLines);
             reached_.ended = true;
+            reached_.recordsWritten = recordsWritten;
             reached_.failure = std::move(failure);
         }
         changed_.notify_all();
@@ -170,7 +173,10 @@ public:
     void beforeAreaDone() override { areaLines_.push(counters_.recordsConverted); }
 
     // The end of the thread, with every line begun.
-    void end(std::exception_ptr failure) { log_.end(counters_.recordsConverted, areaLines_, std::move(failure)); }
+    void end(std::exception_ptr failure)
+    {
+        log_.end(counters_.recordsConverted, counters_.recordsWritten, areaLines_, std::move(failure));
+    }
 
 protected:
     // Before the line counted last is converted: the ones before it are done.
@@ -191,15 +197,16 @@ private:
 } // namespace
 
 struct ReformatBeside::Run {
-    explicit Run(ReformatFiles files) : files(files) {}
+    Run(const ListingType& type, ReformatFiles files) : type(type), files(files) {}
 
+    const ListingType& type;
     ReformatFiles files;
     ReformatLog log;
     std::thread thread;
 };
 
 ReformatBeside::ReformatBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened)
-    : type_(type), files_(files), opened_(opened)
+    : files_(files), opened_(opened)
 {
     // Any refusal here is met again, in its place, by the usual pass.
     std::optional<FileHandle> follower;
@@ -207,7 +214,7 @@ ReformatBeside::ReformatBeside(const ListingType& type, TextFile& files, const C
         follower = files.openForFollowing(opened.names.intermediate, opened.pass.output);
         if (!follower)
             return;
-        run_ = std::make_unique<Run>(ReformatFiles{*follower, files.openForReplacing(opened.names.converted)});
+        run_ = std::make_unique<Run>(type, ReformatFiles{*follower, files.openForReplacing(opened.names.converted)});
     } catch (const Failure&) {
         if (follower)
             files.closeFile(*follower);
@@ -263,7 +270,8 @@ void ReformatBeside::finish(ConversionCounters& counters, ProgressHook progress,
         if (failure)
             std::rethrow_exception(failure);
     } else {
-        convertIntermediateLines(type_, counters, files_.reader(run_->files.input), files_.writer(run_->files.output),
+        const ReformatFiles& opened = run_->files;
+        convertIntermediateLines(run_->type, counters, files_.reader(opened.input), files_.writer(opened.output),
                                  progress);
     }
     closeReformatFiles(files_, run_->files, opened_.names, counters, beforePlacing);
@@ -296,11 +304,13 @@ std::exception_ptr ReformatBeside::replay(ConversionCounters& counters, Progress
             progress.beforeLine();
             if (replayed == areaLine) {
                 progress.beforeAreaDone();
-                counters.areasDone += 1;
+                ++counters.areasDone;
                 areaLine = 0;
             }
         }
-        if (reached.ended)
+        if (reached.ended) {
+            counters.recordsWritten = reached.recordsWritten;
             return reached.failure;
+        }
     }
 }

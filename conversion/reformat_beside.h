@@ -51,7 +51,6 @@ private:
 
     struct Run;
     std::unique_ptr<Run> run_;
-    const ListingType& type_;
     TextFile& files_;
     const ConversionFiles& opened_;
 };

@@ -43,9 +43,16 @@ void convertIntermediateLines(const ListingType& type, ConversionCounters& count
         ++counters.recordsRead;
         ++counters.recordsConverted;
         progress.beforeLine();
-        if (writeConvertedLine(input.readLine(), type, marks, output) == IntermediateLine::areaHeader) {
+        switch (writeConvertedLine(input.readLine(), type, marks, output)) {
+        case IntermediateLine::fileRecord:
+            ++counters.recordsWritten;
+            break;
+        case IntermediateLine::areaHeader:
             progress.beforeAreaDone();
-            counters.areasDone += 1;
+            ++counters.areasDone;
+            break;
+        case IntermediateLine::rule:
+            break;
         }
     }
 }

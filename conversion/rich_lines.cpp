@@ -35,8 +35,16 @@ std::string_view withoutLeadingBlanks(std::string_view text)
 
 bool isRuleOf(std::string_view line, std::string_view rules)
 {
-    const auto ruleCharacters = std::ranges::count_if(line, [](char c) { return !isBlank(c); });
-    return static_cast<std::size_t>(ruleCharacters) >= shortestRule && onlyRulesOrBlanks(line, rules);
+    // Most lines are no rule, and tell it by their first character.
+    std::size_t ruleCharacters = 0;
+    for (const char c : line) {
+        if (isBlank(c))
+            continue;
+        if (rules.find(c) == std::string_view::npos)
+            return false;
+        ++ruleCharacters;
+    }
+    return ruleCharacters >= shortestRule;
 }
 
 bool isBoxTop(std::string_view line)
@@ -69,75 +77,112 @@ std::string_view bracketedTitle(std::string_view line, std::string_view rules)
     return trimBlanks(text.substr(open + 1, close - open - 1));
 }
 
-void RichLineRules::hold(std::string_view line)
+RichLineRules::RichLineRules(const RichLayout& layout)
+    : layout_(layout), titlesByNeighbours_(std::ranges::any_of(layout.headers, [](const HeaderRule& rule) {
+          return rule.form == HeaderForm::betweenRules || rule.form == HeaderForm::box ||
+                 rule.form == HeaderForm::followedBy;
+      })),
+      rulesBefore_(std::ranges::any_of(layout.headers, [](const HeaderRule& rule) {
+          return rule.form == HeaderForm::betweenRules || rule.form == HeaderForm::box;
+      }))
 {
-    before_.swap(held_);
-    held_.assign(line);
-    ++number_;
-    holding_ = true;
-}
-
-RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
-{
-    RichLine decided{number_, RichLineKind::dropped, held_, held_, {}};
-    decided.kind = kindOfHeld(next, hasNext, decided);
-    afterRecord_ = decided.kind == RichLineKind::record || decided.kind == RichLineKind::continuation;
-    return decided;
 }
 
 // Ignored lines first; then a continuation of the record before, which may
 // look like a record when indented; then the record, which stays one when it
 // also has a header's layout or marker, as under a ZORLX.CFG type; then the
-// headers.
-RichLineKind RichLineRules::kindOfHeld(std::string_view next, bool hasNext, RichLine& decided)
+// headers, those told by their neighbours before those told by a marker.
+bool RichLineRules::decideNow(RichLine& line)
 {
-    if (std::exchange(takenByHeader_, false) || isIgnored(held_))
-        return RichLineKind::dropped;
-    if (afterRecord_ && isContinuation(held_, decided.kept))
-        return RichLineKind::continuation;
-    if (const std::optional<RichRecord> record = richRecordOf(held_, layout_)) {
-        decided.record = *record;
-        return RichLineKind::record;
+    line.kind = RichLineKind::dropped;
+    if (std::exchange(takenByHeader_, false) || isIgnored(line.text))
+        return true;
+    if (afterRecord_ && isContinuation(line.text, line.kept)) {
+        line.kind = RichLineKind::continuation;
+        return true;
     }
+    if (const std::optional<RichRecord> record = richRecordOf(line.text, layout_)) {
+        line.kind = RichLineKind::record;
+        line.record = *record;
+        return true;
+    }
+    const bool bracketed = std::ranges::any_of(layout_.headers, [&line](const HeaderRule& rule) {
+        return rule.form == HeaderForm::bracketed && !bracketedTitle(line.text, rule.rules).empty();
+    });
+    if (!bracketed && titlesByNeighbours_ && !trimBlanks(line.text).empty())
+        return false;
+    line.kind = bracketed || isMarkedHeader(line.text) ? RichLineKind::areaHeader : RichLineKind::dropped;
+    return true;
+}
+
+void RichLineRules::hold(std::string_view line)
+{
+    held_.assign(line);
+    heldNumber_ = number_;
+    rulesBeforeHeld_ = rulesOfBefore_;
+    boxTopBeforeHeld_ = boxTopBefore_;
+    holding_ = true;
+}
+
+RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
+{
+    RichLine decided{heldNumber_, RichLineKind::dropped, held_, held_, {}};
     if (const HeaderRule* header = structuralHeader(next, hasNext)) {
         takenByHeader_ = header->form == HeaderForm::followedBy;
-        return RichLineKind::areaHeader;
+        decided.kind = RichLineKind::areaHeader;
+    } else if (isMarkedHeader(held_)) {
+        decided.kind = RichLineKind::areaHeader;
     }
-    return isMarkedHeader(held_) ? RichLineKind::areaHeader : RichLineKind::dropped;
+    return decided;
+}
+
+void RichLineRules::noteBefore(std::string_view line, RichLineKind kind)
+{
+    afterRecord_ = kind == RichLineKind::record || kind == RichLineKind::continuation;
+    if (!rulesBefore_)
+        return;
+    rulesOfBefore_ = 0;
+    for (std::size_t index = 0; index < layout_.headers.size() && index < 64; ++index)
+        if (layout_.headers[index].form == HeaderForm::betweenRules && isRuleOf(line, layout_.headers[index].rules))
+            rulesOfBefore_ |= std::uint64_t{1} << index;
+    boxTopBefore_ = isBoxTop(line);
 }
 
 bool RichLineRules::isIgnored(std::string_view line) const
 {
+    if (layout_.ignored.empty())
+        return false;
     std::size_t start = 0;
-    while (start < line.size() && (isBlank(line[start]) || boxBars.find(line[start]) != std::string_view::npos))
+    while (start < line.size() && (isBlank(line[start]) || line[start] == '\xBA' || line[start] == '\xB3'))
         ++start;
     const std::string_view text = line.substr(start);
-    return std::ranges::any_of(layout_.ignored, [text](const Text& start) { return text.starts_with(start); });
+    return std::ranges::any_of(layout_.ignored, [text](const Text& start) {
+        return !text.empty() && text.front() == start.front() && text.starts_with(start);
+    });
 }
 
 const HeaderRule* RichLineRules::structuralHeader(std::string_view next, bool hasNext) const
 {
     const std::string_view line = held_;
-    if (trimBlanks(line).empty())
+    if (!hasNext)
         return nullptr;
-    for (const HeaderRule& rule : layout_.headers) {
+    for (std::size_t index = 0; index < layout_.headers.size(); ++index) {
+        const HeaderRule& rule = layout_.headers[index];
         bool holds = false;
         switch (rule.form) {
         case HeaderForm::betweenRules:
-            holds = hasNext && isRuleOf(before_, rule.rules) && isRuleOf(next, rule.rules) &&
-                    !isRuleOf(line, rule.rules) && number_ > 1;
+            holds = index < 64 && (rulesBeforeHeld_ >> index & 1) != 0 && isRuleOf(next, rule.rules) &&
+                    !isRuleOf(line, rule.rules);
             break;
         case HeaderForm::box:
-            holds = hasNext && number_ > 1 && isBoxTop(before_) && isBoxBottom(next) && !boxTitle(line).empty();
-            break;
-        case HeaderForm::bracketed:
-            holds = !bracketedTitle(line, rule.rules).empty();
+            holds = boxTopBeforeHeld_ && isBoxBottom(next) && !boxTitle(line).empty();
             break;
         case HeaderForm::followedBy:
-            holds = hasNext && withoutLeadingBlanks(next).starts_with(rule.text);
+            holds = withoutLeadingBlanks(next).starts_with(rule.text);
             break;
         case HeaderForm::start:
         case HeaderForm::anywhere:
+        case HeaderForm::bracketed: // decided as the line is taken
             break;
         }
         if (holds)

@@ -33,22 +33,32 @@ std::string_view bracketedTitle(std::string_view line, std::string_view rules);
 // Decides the kind of each line of a listing under a richer type, in order.
 // Some kinds depend on the lines around: a title between two rules or in a
 // box needs the line before and after, a continuation the record before it.
-// So each line is decided once the next has been taken; one line is held,
-// and what is known of the one before it. Memory stays that of one line.
+// A line that may be such a title is held until the next line is taken (a
+// copy of it, and what is known of the line before it); every other line is
+// decided as it is taken. Memory stays that of one line.
 class RichLineRules {
 public:
-    explicit RichLineRules(const RichLayout& layout) : layout_(layout) {}
+    explicit RichLineRules(const RichLayout& layout);
 
-    // Take the next line of the listing; `decided` gets the line before it.
+    // Take the next line of the listing; `decided` gets the lines now decided,
+    // in order: the one held, if any, and this one unless it is held.
     template <typename Decided>
     void take(std::string_view line, Decided&& decided)
     {
-        if (holding_)
+        ++number_;
+        if (holding_) {
+            holding_ = false;
             decided(decideHeld(line, true));
-        hold(line);
+        }
+        RichLine now{number_, RichLineKind::dropped, line, line, {}};
+        if (decideNow(now))
+            decided(now);
+        else
+            hold(line);
+        noteBefore(line, now.kind);
     }
 
-    // The listing has ended: `decided` gets the last line, if any.
+    // The listing has ended: `decided` gets the line held, if any.
     template <typename Decided>
     void finish(Decided&& decided)
     {
@@ -59,18 +69,27 @@ public:
 
 private:
     const RichLayout& layout_;
-    Text before_; // the line before the held one
+    const bool titlesByNeighbours_; // a header rule looks at the line after a title
+    const bool rulesBefore_;        // a header rule looks at the line before a title
     Text held_;
+    std::int64_t heldNumber_ = 0;
     bool holding_ = false;
     std::int64_t number_ = 0;
     bool afterRecord_ = false;   // the line before is a record or a continuation of one
-    bool takenByHeader_ = false; // the held line is the one that marked the header before it
+    bool takenByHeader_ = false; // the line taken next marked the header before it
+    // The line before the one taken next, and the one before the held line.
+    std::uint64_t rulesOfBefore_ = 0; // bit i: a rule line of header rule i
+    bool boxTopBefore_ = false;
+    std::uint64_t rulesBeforeHeld_ = 0;
+    bool boxTopBeforeHeld_ = false;
 
+    // Decide the line without the line after it; false when that is needed.
+    bool decideNow(RichLine& line);
     void hold(std::string_view line);
     RichLine decideHeld(std::string_view next, bool hasNext);
-    RichLineKind kindOfHeld(std::string_view next, bool hasNext, RichLine& decided);
+    void noteBefore(std::string_view line, RichLineKind kind);
     bool isIgnored(std::string_view line) const;
-    // The header rule whose form the line and its neighbours have, if any.
+    // The header rule whose form the held line and its neighbours have, if any.
     const HeaderRule* structuralHeader(std::string_view next, bool hasNext) const;
     bool isMarkedHeader(std::string_view line) const;
     bool isContinuation(std::string_view line, std::string_view& text) const;

@@ -1,20 +1,36 @@
 #include "conversion/rich_passes.h"
 
+#include <utility>
+
 #include "conversion/intermediate_lines.h"
+#include "conversion/record_run.h"
 #include "conversion/rich_lines.h"
 #include "services/text/text_rules.h"
 
 namespace {
 
 // Every line of the pass input through the rules, each decided line handed on
-// in the listing's order.
+// in the listing's order. Up to the progress's next check the lines are read
+// where they lie in the reader's buffer, each counted before it is taken as
+// it is when read on its own, so that the progress and the counters are
+// what they would be line by line.
 template <typename Decided>
 void eachDecidedLine(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader& input,
                      ProgressHook& progress, Decided decided)
 {
     RichLineRules rules(layout);
-    while (!input.atEnd())
+    for (;;) {
+        const auto allowed = static_cast<std::size_t>(progress.linesBeforeCheck());
+        input.readLinesInPlace(allowed, [&](std::string_view line, std::string_view, TextFile::BufferAhead) {
+            ++counters.recordsRead;
+            progress.passLines(1);
+            rules.take(line, decided);
+            return true;
+        });
+        if (input.atEnd())
+            break;
         rules.take(readCountedLine(counters, input, progress), decided);
+    }
     rules.finish(decided);
 }
 
@@ -43,32 +59,34 @@ void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, 
     TextFile::Reader input = files.reader(pass.input);
     TextFile::Writer output = files.writer(pass.output);
     progress.beforeLine();
-    // A record without a description is held: when the line after it
-    // carries on its description, that text is its description (a record of
-    // two lines, the second the description), not a continuation.
+    // A record is written as the converted listing holds it. One without a
+    // description is held: when the line after it carries on its
+    // description, that text is its description (a record of two lines, the
+    // second the description), not a continuation.
     Text held;
+    bool holding = false;
+    const auto writeRecord = [&output](std::string_view name, std::string_view description) {
+        checkJoinedLength({name, nameSeparator, description});
+        output.writeLine({name, nameSeparator, description});
+    };
     const auto writeHeld = [&](std::string_view description) {
-        if (held.empty())
-            return;
-        if (description.empty())
-            output.writeLine(held);
-        else
-            output.writeLine({held, nameSeparator, description});
-        held.clear();
+        if (std::exchange(holding, false))
+            writeRecord(held, description);
     };
     eachDecidedLine(layout, counters, input, progress, [&](const RichLine& line) {
-        if (line.kind == RichLineKind::continuation && !held.empty() && !line.kept.empty()) {
-            checkJoinedLength({held, nameSeparator, line.kept});
+        if (line.kind == RichLineKind::continuation && holding && !line.kept.empty()) {
             writeHeld(line.kept);
             return;
         }
         writeHeld({});
         switch (line.kind) {
         case RichLineKind::record:
-            if (line.record.description.empty())
-                held.assign(line.text);
-            else
-                output.writeLine(line.text);
+            if (line.record.description.empty()) {
+                held.assign(line.record.name);
+                holding = true;
+            } else {
+                writeRecord(line.record.name, line.record.description);
+            }
             break;
         case RichLineKind::continuation:
             if (!line.kept.empty()) {
@@ -79,7 +97,7 @@ void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, 
         case RichLineKind::areaHeader:
             writeAreaBlock(output, line.text);
             progress.beforeAreaDone();
-            counters.areasDone += 1;
+            ++counters.areasDone;
             break;
         case RichLineKind::dropped:
             break;
@@ -95,17 +113,9 @@ std::string_view richConvertedLine(std::string_view line, const RichLayout& layo
     const IntermediateMarks marks;
     if (line.starts_with(marks.continuation))
         return joinInto(room, {layout.continuation.written, line.substr(marks.continuation.size())});
-    switch (marks.kindOf(line)) {
-    case IntermediateLine::rule:
-        return line;
-    case IntermediateLine::areaHeader:
+    if (marks.kindOf(line) == IntermediateLine::areaHeader)
         return line.substr(marks.flag.size());
-    case IntermediateLine::fileRecord:
-        break;
-    }
-    // Written by the extraction only when it is one.
-    const RichRecord record = richRecordOf(line, layout).value_or(RichRecord{});
-    return joinInto(room, {record.name, nameSeparator, record.description});
+    return line; // a rule, or a record as the extraction converted it
 }
 
 void reformatRichListing(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
@@ -117,16 +127,37 @@ void reformatRichListing(const RichLayout& layout, ConversionCounters& counters,
     TextFile::Writer output = files.writer(outputFile);
     const IntermediateMarks marks;
     Text room;
-    while (!input.atEnd()) {
+    // Rules and records, most lines, go as they are, a run of them with one
+    // copy; a line that is neither is read and written on its own.
+    for (;;) {
+        RecordRun run(output);
+        const auto allowed = static_cast<std::size_t>(progress.linesBeforeCheck());
+        const std::size_t read = input.readLinesInPlace(
+            allowed, [&](std::string_view line, std::string_view ending, TextFile::BufferAhead) {
+                if (line.starts_with(marks.continuation) || line.starts_with(marks.flag))
+                    return false;
+                run.add(line, ending);
+                counters.recordsWritten += line.starts_with(marks.rule) ? 0 : 1;
+                return true;
+            });
+        run.write();
+        counters.recordsRead += static_cast<std::int64_t>(read);
+        counters.recordsConverted += static_cast<std::int64_t>(read);
+        progress.passLines(static_cast<int>(read));
+        if (input.atEnd())
+            break;
         ++counters.recordsRead;
         ++counters.recordsConverted;
         progress.beforeLine();
         const std::string_view line = input.readLine();
-        if (marks.kindOf(line) == IntermediateLine::areaHeader) {
+        const IntermediateLine kind = marks.kindOf(line);
+        if (kind == IntermediateLine::areaHeader) {
             progress.beforeAreaDone();
-            counters.areasDone += 1;
+            ++counters.areasDone;
         }
         output.writeLine(richConvertedLine(line, layout, room));
+        if (kind == IntermediateLine::fileRecord)
+            ++counters.recordsWritten; // a record or a continuation line
     }
     files.closeFile(inputFile);
     if (beforePlacing)

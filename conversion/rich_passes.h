@@ -11,9 +11,11 @@
 #include "services/files/text_file.h"
 
 // The three passes under a richer type, with the same files and counters as
-// under a ZORLX.CFG type. The intermediate file holds each record as it
-// stands in the listing, each area header in its block, and the text of each
-// continuation line behind the continuation flag.
+// under a ZORLX.CFG type. The intermediate file holds each record already
+// converted (its name, one blank, its description: never starting with a
+// mark of the intermediate file, as no name does), each area header in its
+// block, and the text of each continuation line behind the continuation
+// flag. So the record's rules are applied once, in the extraction.
 
 // Count the area headers, reopen the listing and set progressTotal; run only
 // for a layout with header rules.
@@ -25,10 +27,9 @@ void countRichAreas(const RichLayout& layout, ConversionCounters& counters, Text
 void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
                         const PassFiles& pass, ProgressHook progress);
 
-// The converted listing's line for a line of the intermediate file: a rule as
-// it is, a header without its flag, a continuation after the layout's written
-// start, a record as its name, one blank and its description; joined in the
-// caller's buffer.
+// The converted listing's line for a line of the intermediate file: a rule
+// and a record as they are, a header without its flag, a continuation after
+// the layout's written start, joined in the caller's buffer.
 std::string_view richConvertedLine(std::string_view line, const RichLayout& layout, Text& room);
 
 // Read the intermediate file back, write the converted listing and delete the

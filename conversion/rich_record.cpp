@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <cstdint>
 
 #include "conversion/field_words.h"
-#include "conversion/intermediate_lines.h"
 
 namespace {
 
@@ -13,24 +12,32 @@ constexpr std::size_t shortNameLength = 8;
 constexpr std::size_t shortExtensionLength = 3;
 constexpr std::size_t longestName = 255;
 
-// The characters a file name may hold besides letters, digits and the dot;
-// of the bytes above 127 the letters, not the lines, shades and symbols.
+// What a character is in a file name: none of it, a letter or a digit, or
+// another character a name may hold (of the bytes above 127 the letters,
+// not the lines, shades and symbols). The dot is told apart on its own.
+enum NameClass : std::uint8_t { notInName, letterOrDigit, otherInName };
+
 constexpr std::string_view namePunctuation = "!#$%&'()-@^_`{}~";
 
-constexpr std::array<bool, 256> nameCharacters = [] {
-    std::array<bool, 256> table{};
+constexpr std::array<NameClass, 256> nameClasses = [] {
+    std::array<NameClass, 256> table{};
     for (int c = '0'; c <= '9'; ++c)
-        table[static_cast<std::size_t>(c)] = true;
+        table[static_cast<std::size_t>(c)] = letterOrDigit;
     for (int c = 'A'; c <= 'Z'; ++c)
-        table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c + 32)] = true;
+        table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c + 32)] = letterOrDigit;
     for (char c : namePunctuation)
-        table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(c)] = otherInName;
     for (int c = 128; c <= 175; ++c)
-        table[static_cast<std::size_t>(c)] = true;
+        table[static_cast<std::size_t>(c)] = otherInName;
     for (int c = 224; c <= 238; ++c) // Greek letters and ß
-        table[static_cast<std::size_t>(c)] = true;
+        table[static_cast<std::size_t>(c)] = otherInName;
     return table;
 }();
+
+NameClass nameClassOf(char c)
+{
+    return nameClasses[static_cast<unsigned char>(c)];
+}
 
 bool isDigit(char c)
 {
@@ -95,12 +102,14 @@ private:
         return at;
     }
 
+    static bool isSizeUnit(char c) { return c == 'k' || c == 'K' || c == 'M' || c == 'b'; }
+
     static std::size_t sizeLength(std::string_view text)
     {
         std::size_t at = digits(text, 0, 1, text.size());
         while (at != 0 && at + 1 < text.size() && text[at] == ',' && isDigit(text[at + 1]))
             at += 1 + digits(text, at + 1, 1, text.size());
-        if (at != 0 && at < text.size() && std::string_view("kKMb").find(text[at]) != std::string_view::npos)
+        if (at != 0 && at < text.size() && isSizeUnit(text[at]))
             ++at;
         return at;
     }
@@ -168,19 +177,12 @@ std::optional<std::string_view> nameWord(std::string_view line, const NameRule& 
     return line.substr(start, end - start);
 }
 
-bool startsWithIntermediateMark(std::string_view line)
-{
-    const IntermediateMarks marks;
-    return line.starts_with(marks.rule) || line.starts_with(marks.flag) || line.starts_with(marks.continuation);
-}
-
 } // namespace
 
 bool isNameCharacter(char c)
 {
-    return nameCharacters[static_cast<unsigned char>(c)];
+    return nameClassOf(c) != notInName;
 }
-
 std::string_view trimBlanks(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
@@ -192,29 +194,42 @@ std::string_view trimBlanks(std::string_view text)
 
 bool isFileName(std::string_view word, const NameRule& rule)
 {
-    // A name of punctuation alone is a rule or a mark, not a file.
-    const auto isLetterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    if (word.empty() || word.size() > longestName ||
-        !std::ranges::all_of(word, [](char c) { return c == '.' || isNameCharacter(c); }) ||
-        std::ranges::none_of(word, isLetterOrDigit))
+    if (word.empty() || word.size() > longestName || word.front() == '.')
         return false;
-    const std::size_t dot = word.rfind('.');
-    if (dot == std::string_view::npos)
+    // One look at each character: its class, the dots and where the last
+    // stands. A name of punctuation alone is a rule or a mark, not a file.
+    bool letterOrDigitSeen = false;
+    bool dotsJoined = false;
+    std::size_t dots = 0;
+    std::size_t lastDot = 0;
+    for (std::size_t at = 0; at < word.size(); ++at) {
+        if (word[at] == '.') {
+            dotsJoined = dotsJoined || word[at - 1] == '.';
+            ++dots;
+            lastDot = at;
+            continue;
+        }
+        const NameClass kind = nameClassOf(word[at]);
+        if (kind == notInName)
+            return false;
+        letterOrDigitSeen = letterOrDigitSeen || kind == letterOrDigit;
+    }
+    if (!letterOrDigitSeen)
+        return false;
+    if (dots == 0)
         return !rule.extensionRequired && (rule.longNames || word.size() <= shortNameLength);
-    const std::string_view base = word.substr(0, dot);
-    const std::string_view extension = word.substr(dot + 1);
-    if (base.empty() || extension.empty() || base.front() == '.')
+    const std::size_t extension = word.size() - lastDot - 1;
+    if (extension == 0 || dotsJoined)
         return false;
     if (rule.longNames)
-        return base.find("..") == std::string_view::npos && base.back() != '.';
-    return base.size() <= shortNameLength && extension.size() <= shortExtensionLength &&
-           base.find('.') == std::string_view::npos;
+        return true;
+    return dots == 1 && lastDot <= shortNameLength && extension <= shortExtensionLength;
 }
 
 std::optional<RichRecord> richRecordOf(std::string_view line, const RichLayout& layout)
 {
     const std::optional<std::string_view> name = nameWord(line, layout.name);
-    if (!name || !isFileName(*name, layout.name) || startsWithIntermediateMark(line))
+    if (!name || !isFileName(*name, layout.name))
         return std::nullopt;
     Fields fields(line.substr(static_cast<std::size_t>(name->data() + name->size() - line.data())));
     for (const RecordField& field : layout.fields)

@@ -31,6 +31,5 @@ bool isNameCharacter(char c);
 bool isFileName(std::string_view word, const NameRule& rule);
 
 // The record the line holds under the layout: a file name at the name's place,
-// every field that is not optional in its turn, then the description. A line
-// that starts with a mark of the intermediate file is never one.
+// every field that is not optional in its turn, then the description.
 std::optional<RichRecord> richRecordOf(std::string_view line, const RichLayout& layout);

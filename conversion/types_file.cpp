@@ -83,7 +83,7 @@ public:
                 for (const toml::node& type : *list)
                     readType(*type.as_table());
             else
-                fault(*types, "type is not a list of tables: begin each type with a line [[type]]");
+                fault(*types, "type is not a list of tables: write [[type]] on the line that begins each type");
         }
         return std::move(result_);
     }
@@ -291,7 +291,7 @@ private:
     {
         const toml::array* list = node.as_array();
         if (list == nullptr || !list->is_array_of_tables()) {
-            fault(node, "header must be a list of tables: begin each with a line [[type.header]]");
+            fault(node, "header must be a list of tables: write [[type.header]] on the line that begins each header");
             return;
         }
         for (const toml::node& element : *list)
@@ -364,10 +364,111 @@ std::string listOf(std::size_t count, Each each)
     return list + "]";
 }
 
+// Where a text holds a character that the TOML reader of Debian 12 (toml++
+// 3.3) may take for unreachable when it asks whether it is a blank, and what
+// to write instead: outside quotes and comments, where TOML takes no
+// character beyond ASCII anyway, any such character; anywhere, U+FB26 to
+// U+FEFE, for which no listing byte stands.
+struct UnreadableCharacter {
+    std::int32_t line = 0;
+    std::string message;
+};
+
+class UnreadableCharacters {
+public:
+    explicit UnreadableCharacters(std::string_view text) : text_(text) {}
+
+    std::optional<UnreadableCharacter> first()
+    {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\n') {
+                ++line_;
+                if (state_ != multiBasic && state_ != multiLiteral)
+                    state_ = plain; // an open text ends at the line's end; the reader says so
+                ++at_;
+                continue;
+            }
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                const std::size_t start = at_;
+                const char32_t character = characterAt(text_, at_);
+                if (state_ == plain)
+                    return UnreadableCharacter{line_, "this line holds " + std::string(text_.substr(start, at_ - start)) +
+                                                          " outside quotes: TOML takes it only in a text; write it "
+                                                          "between quotes"};
+                if (character >= 0xFB26 && character <= 0xFEFE)
+                    return UnreadableCharacter{line_, "this line holds a character between U+FB26 and U+FEFE, which "
+                                                      "the TOML reader cannot take: write the line without it"};
+                continue;
+            }
+            step(c);
+        }
+        return std::nullopt;
+    }
+
+private:
+    enum State { plain, basic, literal, multiBasic, multiLiteral, comment };
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::int32_t line_ = 1;
+    State state_ = plain;
+
+    bool ahead(std::string_view part) const { return text_.substr(at_).starts_with(part); }
+
+    // Move past one ASCII character, or past the mark it begins.
+    void step(char c) { at_ = std::min(at_ + length(c), text_.size()); }
+
+    // How far the character moves the reading; a mark that opens or closes
+    // a text or a comment changes the state.
+    std::size_t length(char c)
+    {
+        switch (state_) {
+        case plain:
+            if (c == '#')
+                return opens(comment, 1);
+            if (ahead("\"\"\""))
+                return opens(multiBasic, 3);
+            if (ahead("'''"))
+                return opens(multiLiteral, 3);
+            if (c == '"')
+                return opens(basic, 1);
+            return c == '\'' ? opens(literal, 1) : 1;
+        case basic:
+            if (c == '\\')
+                return escapeLength();
+            return c == '"' ? opens(plain, 1) : 1;
+        case multiBasic:
+            if (c == '\\')
+                return escapeLength();
+            return ahead("\"\"\"") ? opens(plain, 3) : 1;
+        case literal:
+            return c == '\'' ? opens(plain, 1) : 1;
+        case multiLiteral:
+            return ahead("'''") ? opens(plain, 3) : 1;
+        case comment:
+            return 1;
+        }
+        return 1;
+    }
+
+    std::size_t opens(State state, std::size_t length)
+    {
+        state_ = state;
+        return length;
+    }
+
+    // A backslash and the character it escapes; one at a line's end is left
+    // for the line end's counting.
+    std::size_t escapeLength() const { return at_ + 1 < text_.size() && text_[at_ + 1] != '\n' ? 2 : 1; }
+};
+
 } // namespace
 
 TypesFile parseTypesFile(std::string_view text)
 {
+    if (const std::optional<UnreadableCharacter> unreadable = UnreadableCharacters(text).first())
+        return {{}, {{unreadable->line, unreadable->message}}};
     try {
         return TypesReader().read(toml::parse(text));
     } catch (const toml::parse_error& error) {

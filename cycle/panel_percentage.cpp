@@ -7,7 +7,7 @@
 
 // Rounded twice, through double, and still the single nearest to the
 // quotient for any total below 2^29.
-float progressRatioOf(float areasDone, std::int64_t progressTotal)
+float progressRatioOf(std::int64_t areasDone, std::int64_t progressTotal)
 {
     return static_cast<float>(static_cast<double>(areasDone) / static_cast<double>(progressTotal));
 }
@@ -27,7 +27,7 @@ Text percentCutFrom(float ratio)
 }
 
 // From 10% on the percentage has two digits, so only a smaller ratio is cut.
-bool showsNoPercentage(float areasDone, std::int64_t progressTotal)
+bool showsNoPercentage(std::int64_t areasDone, std::int64_t progressTotal)
 {
     if (areasDone == 0 || progressTotal == 0)
         return true;

@@ -10,7 +10,7 @@
 // area blocks done to the progress total.
 
 // areasDone / progressTotal as a single.
-float progressRatioOf(float areasDone, std::int64_t progressTotal);
+float progressRatioOf(std::int64_t areasDone, std::int64_t progressTotal);
 
 // The percentage cut out of the ratio's text form: the first two digits
 // behind the point from 10% on, the digit after ".0" below that. Anything in
@@ -18,7 +18,7 @@ float progressRatioOf(float areasDone, std::int64_t progressTotal);
 Text percentCutFrom(float ratio);
 
 // Whether the panel shows 0% (and "Not Available") for these counts.
-bool showsNoPercentage(float areasDone, std::int64_t progressTotal);
+bool showsNoPercentage(std::int64_t areasDone, std::int64_t progressTotal);
 
 // The bar's cells for a percentage text, one for every 2% rounded to even;
 // none for 0%, which shows "Not Available" instead.

@@ -156,7 +156,7 @@ void ProgressPanel::beforeAreaDone()
     State& s = *state_;
     s.beforeAreaCount = s.counters;
     // The block about to be done may turn the percentage to 0% or from it.
-    const float done = s.counters.areasDone;
+    const std::int64_t done = s.counters.areasDone;
     const std::int64_t total = s.counters.progressTotal;
     if (showsNoPercentage(done, total) != showsNoPercentage(done + 1, total) && linesSinceUpdate() > 0)
         update();

@@ -16,7 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +24,9 @@
 #include "conversion/listing_dry_run.h"
 #include "fuzz_input.h"
 #include "line_format_model.h"
-#include "scratch_directory.h"
 #include "support/every_few_lines.h"
 #include "support/failure_code.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -150,7 +149,7 @@ Conversion expectedConversion(const std::string& listing, const ListingType& typ
             ++result.kinds[static_cast<std::size_t>(LineKind::fileRecord)];
         } else if (header) {
             intermediate.insert(intermediate.end(), {ruleLine, joined(std::string(1, areaFlag), line), ruleLine});
-            counters.areasDone += 1;
+            ++counters.areasDone;
             ++result.kinds[static_cast<std::size_t>(LineKind::areaHeader)];
         } else {
             ++result.kinds[static_cast<std::size_t>(LineKind::dropped)];
@@ -164,7 +163,7 @@ Conversion expectedConversion(const std::string& listing, const ListingType& typ
             converted.push_back(line);
         } else if (line.starts_with(areaFlag)) {
             converted.push_back(line.substr(1));
-            counters.areasDone += 1;
+            ++counters.areasDone;
         } else {
             converted.push_back(reformatted(line, type));
         }
@@ -183,11 +182,11 @@ bool sameCounts(const ConversionCounters& a, const ConversionCounters& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchDirectory directory;
+    static const TempDir directory(TempDir::Entered::no);
     FuzzInput input(data, size);
     const ListingType type = typeFrom(input);
     const std::string listing(input.rest());
-    directory.removeFiles();
+    directory.removeEntries();
     directory.write(listingName, listing);
     directory.write(convertedName, earlierConversion);
 
@@ -216,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the dry run fails only as the passes do");
     if (failure) {
         require(directory.read(convertedName) == earlierConversion, "a failed conversion keeps the earlier one");
-        require(directory.files() == std::set{listingName, convertedName},
+        require(directory.entries() == std::vector{convertedName, listingName},
                 "a failed conversion leaves no scratch file");
         return 0;
     }
@@ -227,6 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(directory.read(convertedName) == expected->converted,
             "the converted listing replaces the earlier one and is as the rules make it");
     require(sameCounts(counters, expected->counters), "the counters count as the rules say");
-    require(directory.files() == std::set{listingName, convertedName}, "only the listing and its conversion remain");
+    require(directory.entries() == std::vector{convertedName, listingName}, "only the listing and its conversion remain");
     return 0;
 }

@@ -17,8 +17,8 @@
 #include "conversion/type_table_loader.h"
 #include "fuzz_input.h"
 #include "line_format_model.h"
-#include "scratch_directory.h"
 #include "support/failure_code.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ bool sameTypes(std::span<const ListingType> a, std::span<const ListingType> b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchDirectory directory;
+    static const TempDir directory(TempDir::Entered::no);
     static const std::string name = directory.dosName(configurationName);
     FuzzInput input(data, size);
     directory.write(configurationName, input.rest());

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::size_t wordBytes = 64;
-
 bool isLineFormatByte(char byte)
 {
     return byte == '\r' || byte == '\n' || byte == 0 || byte == 26;
@@ -20,21 +18,21 @@ void markByteByByte(const char* bytes, std::size_t first, std::size_t count, std
 {
     for (std::size_t place = first; place < count; ++place)
         if (isLineFormatByte(bytes[place]))
-            marks[place / wordBytes] |= std::uint64_t{1} << (place % wordBytes);
+            marks[place / marksPerWord] |= std::uint64_t{1} << (place % marksPerWord);
 }
 
 void markEveryByte(const char* bytes, std::size_t count, std::uint64_t* marks)
 {
-    std::fill_n(marks, count / wordBytes + 1, 0);
+    std::fill_n(marks, count / marksPerWord + 1, 0);
     markByteByByte(bytes, 0, count, marks);
 }
 
 // The bytes after the whole words, one by one into the last word.
 void markTail(const char* bytes, std::size_t count, std::uint64_t* marks)
 {
-    const std::size_t wholeWords = count / wordBytes;
+    const std::size_t wholeWords = count / marksPerWord;
     marks[wholeWords] = 0;
-    markByteByByte(bytes, wholeWords * wordBytes, count, marks);
+    markByteByByte(bytes, wholeWords * marksPerWord, count, marks);
 }
 
 std::uint32_t marksOfBlock(const char* from)
@@ -46,10 +44,10 @@ std::uint32_t marksOfBlock(const char* from)
 
 void markIn16ByteBlocks(const char* bytes, std::size_t count, std::uint64_t* marks)
 {
-    for (std::size_t word = 0; word < count / wordBytes; ++word) {
-        const char* const from = bytes + word * wordBytes;
+    for (std::size_t word = 0; word < count / marksPerWord; ++word) {
+        const char* const from = bytes + word * marksPerWord;
         marks[word] = 0;
-        for (std::size_t block = 0; block < wordBytes / byteBlockSize; ++block)
+        for (std::size_t block = 0; block < marksPerWord / byteBlockSize; ++block)
             marks[word] |= std::uint64_t{marksOfBlock(from + block * byteBlockSize)} << (block * byteBlockSize);
     }
     markTail(bytes, count, marks);
@@ -73,8 +71,8 @@ ZORLX_AVX2_BLOCKS_TARGET std::uint64_t marksOf32Bytes(const char* from)
 
 ZORLX_AVX2_BLOCKS_TARGET void markIn32ByteBlocks(const char* bytes, std::size_t count, std::uint64_t* marks)
 {
-    for (std::size_t word = 0; word < count / wordBytes; ++word) {
-        const char* const from = bytes + word * wordBytes;
+    for (std::size_t word = 0; word < count / marksPerWord; ++word) {
+        const char* const from = bytes + word * marksPerWord;
         marks[word] = marksOf32Bytes(from) | marksOf32Bytes(from + 32) << 32;
     }
     markTail(bytes, count, marks);

@@ -6,6 +6,9 @@
 #include <memory>
 #include <span>
 
+// The marks of one word: one bit for each of 64 bytes.
+inline constexpr std::size_t marksPerWord = 64;
+
 // Marks each byte of [bytes, bytes + count) that the line format gives a rule
 // of its own (CR, LF, 0 and the end mark 26): bit i % 64 of marks[i / 64] for
 // the byte at i, every other bit 0. All of the count / 64 + 1 words of marks
@@ -26,7 +29,7 @@ public:
     explicit LineFormatIndex(std::size_t bufferSize)
         // A word more than the marks take, for the look at the word after
         // the last.
-        : marks_(std::make_unique<std::uint64_t[]>(bufferSize / markedPerWord + 2))
+        : marks_(std::make_unique<std::uint64_t[]>(bufferSize / marksPerWord + 2))
     {
     }
 
@@ -35,7 +38,7 @@ public:
     void mark(const char* bytes, std::size_t count)
     {
         markLineFormatBytes(bytes, count, marks_.get());
-        marks_[count / markedPerWord] |= std::uint64_t{1} << (count % markedPerWord);
+        marks_[count / marksPerWord] |= std::uint64_t{1} << (count % marksPerWord);
     }
 
     // The place of the first line-format byte at or after from, or the
@@ -44,24 +47,22 @@ public:
     // without a branch, since which one holds the end cannot be guessed.
     std::size_t nextFrom(std::size_t from) const
     {
-        std::size_t word = from / markedPerWord;
-        const std::uint64_t first = marks_[word] & ~std::uint64_t{0} << (from % markedPerWord);
+        std::size_t word = from / marksPerWord;
+        const std::uint64_t first = marks_[word] & ~std::uint64_t{0} << (from % marksPerWord);
         const std::uint64_t second = marks_[word + 1];
         if (first == 0 && second == 0)
             return fartherFrom(word + 2);
         // countr_zero gives 64 for a word without marks.
-        return word * markedPerWord + static_cast<std::size_t>(std::countr_zero(first)) +
+        return word * marksPerWord + static_cast<std::size_t>(std::countr_zero(first)) +
                static_cast<std::size_t>(first == 0 ? std::countr_zero(second) : 0);
     }
 
 private:
-    static constexpr std::size_t markedPerWord = 64;
-
     std::size_t fartherFrom(std::size_t word) const
     {
         while (marks_[word] == 0)
             ++word;
-        return word * markedPerWord + static_cast<std::size_t>(std::countr_zero(marks_[word]));
+        return word * marksPerWord + static_cast<std::size_t>(std::countr_zero(marks_[word]));
     }
 
     std::unique_ptr<std::uint64_t[]> marks_;

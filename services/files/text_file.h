@@ -38,7 +38,8 @@ public:
     // of that one name is written, never one reached through a symbolic or
     // hard link, and the open never waits: a link, a FIFO or another special
     // file fails with pathFileAccessError at once (the null devices, which
-    // never wait, are written).
+    // never wait, are written). Part of the service, though the program
+    // writes only scratch and replacing files.
     FileHandle openForWriting(std::string_view name);
 
     // Open a scratch file for writing, as openForWriting does: a file the
@@ -190,7 +191,8 @@ public:
     // one is left to report it to.
     void closeAllFiles();
 
-    // Delete the files the name matches (wildcards allowed). A file another
+    // Delete the files the name matches (wildcards allowed, though the
+    // program deletes only its intermediate file, by name). A file another
     // program holds locked is not deleted: permissionDenied.
     void deleteFile(std::string_view name);
 

@@ -55,7 +55,8 @@ inline std::string_view leftPart(std::string_view text, int count)
     return text.substr(0, std::min(text.size(), static_cast<std::size_t>(count)));
 }
 
-// The last n characters, by the same rules as leftPart.
+// The last n characters, by the same rules as leftPart. One of the cutting
+// rules, though no screen or pass cuts from the right.
 inline std::string_view rightPart(std::string_view text, int count)
 {
     if (count < 0)

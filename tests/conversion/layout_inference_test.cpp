@@ -6,6 +6,7 @@
 
 #include "conversion/listing_conversion.h"
 #include "conversion/types_file.h"
+#include "support/every_few_lines.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
@@ -39,7 +40,8 @@ std::string converted(TempDir& dir, const ListingType& type)
     TextFile files;
     ConversionCounters counters;
     ConversionFiles opened = openConversionFiles(files, "FILES.LST");
-    runPasses(type, counters, files, opened, "FILES.LST", [] {});
+    EveryFewLines progress(1, counters);
+    runPasses(type, counters, files, opened, "FILES.LST", progress);
     return dir.read("FILES.BBS");
 }
 

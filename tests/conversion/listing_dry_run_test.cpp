@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "conversion/listing_conversion.h"
+#include "support/every_few_lines.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
@@ -152,7 +153,8 @@ TEST(ListingDryRunTest, ARecordBeginningWithTheAreaFlagBecomesWhatTheConversionW
         const ListingDryRun run = dryRunListing(files, "FILES.LST", type, 1);
         ConversionCounters counters;
         ConversionFiles opened = openConversionFiles(files, "FILES.LST");
-        runPasses(type, counters, files, opened, "FILES.LST", [] {});
+        EveryFewLines progress(1, counters);
+        runPasses(type, counters, files, opened, "FILES.LST", progress);
         const std::string converted = dir.read("FILES.BBS");
         ASSERT_FALSE(run.failure) << "name column " << nameColumn;
         const auto& records = run.examples[static_cast<std::size_t>(LineKind::fileRecord)];

@@ -6,7 +6,7 @@
 #include "conversion/companion_name.h"
 #include "conversion/listing_passes.h"
 #include "conversion/reformat_pass.h"
-#include "services/flow/screen_call.h"
+#include "support/every_few_lines.h"
 #include "support/temp_dir.h"
 
 // The layout the pass tests use: an 8.3 name padded to 12 columns with the
@@ -41,8 +41,8 @@ struct PassRig {
     ConversionCounters counters;
     const Text listingName = "FILES.LST";
     const CompanionNames names{"FILES.TMP", "FILES.BBS"};
-    std::vector<ConversionCounters> progressSeen;
-    ScreenCall updateProgress = [this] { progressSeen.push_back(counters); };
+    EveryFewLines updateProgress{1, counters};
+    std::vector<ConversionCounters>& progressSeen = updateProgress.seen;
 
     PassRig() = default;
     PassRig(const PassRig&) = delete;

@@ -48,11 +48,11 @@ Outcome convert(const std::string& listing, const ListingType& type, bool beside
     rig.dir.write("FILES.LST", listing);
     rig.dir.write("FILES.BBS", earlierConverted);
     Outcome outcome;
-    const auto progress = [&] {
+    EveryFewLines progress(1, rig.counters, [&] {
         outcome.seen.push_back(countsOf(rig.counters));
         if (disturb)
             disturb(rig);
-    };
+    });
     try {
         outcome.failure = failureOf([&] {
             ConversionFiles opened = openConversionFiles(rig.files, rig.listingName);
@@ -174,8 +174,8 @@ TEST(PassesBesideRefusal, AnUnreplaceableConvertedListingFailsAfterTheExtraction
     rig.dir.write("FILES.LST", listingOf(5'000));
     std::filesystem::create_directory(rig.dir.path() / "FILES.BBS");
     ConversionFiles opened = openConversionFiles(rig.files, rig.listingName);
-    const auto progress = [&] { rig.progressSeen.push_back(rig.counters); };
-    EXPECT_TRUE(failureOf([&] { runPasses(standardType(), rig.counters, rig.files, opened, rig.listingName, progress); }));
+    EXPECT_TRUE(failureOf(
+        [&] { runPasses(standardType(), rig.counters, rig.files, opened, rig.listingName, rig.updateProgress); }));
     EXPECT_EQ(rig.counters.recordsRead, 10'000);
     EXPECT_EQ(rig.counters.recordsConverted, 0);
 }

@@ -38,6 +38,7 @@ TEST(CompactName, RemovesEveryBlankAndKeepsEverythingElseInOrder)
         {" LEAD   .TXT", "LEAD.TXT"},
         {"EXT     .T X", "EXT.TX"},
         {"NAME    .   ", "NAME."},
+        {"  X     .   ", "X."},
         {" A B C ", "ABC"},
         {"A\tB     .TXT", "A\tB.TXT"},
         {"            ", ""},
@@ -47,6 +48,25 @@ TEST(CompactName, RemovesEveryBlankAndKeepsEverythingElseInOrder)
         SCOPED_TRACE(c.field);
         NameRoom room;
         EXPECT_EQ(compactNameInto(c.field, room.data()), c.compacted);
+    }
+}
+
+// Every whole field of blanks, letters and dots compacts as the rule says,
+// whichever way it is taken: a word at a time or byte by byte.
+TEST(CompactName, EveryWholeFieldOfBlanksLettersAndDotsLosesExactlyItsBlanks)
+{
+    constexpr std::string_view bytes = " A.";
+    std::string field(nameFieldLength, ' ');
+    int fields = 1;
+    for (std::size_t place = 0; place < field.size(); ++place)
+        fields *= static_cast<int>(bytes.size());
+    for (int choice = 0; choice < fields; ++choice) {
+        for (int rest = choice, place = 0; place < nameFieldLength; ++place, rest /= static_cast<int>(bytes.size()))
+            field[static_cast<std::size_t>(place)] = bytes[static_cast<std::size_t>(rest) % bytes.size()];
+        std::string expected = field;
+        std::erase(expected, ' ');
+        NameRoom room;
+        ASSERT_EQ(compactNameInto(field, room.data()), expected) << "\"" << field << "\"";
     }
 }
 
@@ -111,6 +131,7 @@ TEST(ReformatPass, TheIntermediateFileIsStreamedIntoTheConvertedListingAndDelete
     EXPECT_FALSE(rig.dir.exists("FILES.TMP"));
     EXPECT_EQ(rig.counters.recordsRead, 10);
     EXPECT_EQ(rig.counters.recordsConverted, 4);
+    EXPECT_EQ(rig.counters.recordsWritten, 1);
     EXPECT_EQ(rig.counters.areasDone, 2);
     ASSERT_EQ(rig.progressSeen.size(), 4u);
     // Both counts rise before the panel is called for the line.
@@ -158,6 +179,40 @@ TEST(ReformatPass, ANameOrDescriptionColumnBelowOneFailsAtTheFirstFileRecord)
     // Without a file record the bad columns are never applied.
     EXPECT_EQ(failureOf([] { convertedFrom(columnsType(0, 0), {ruleBytes, flagByte + "File area 1", ruleBytes}); }),
               std::nullopt);
+}
+
+// A record of the longest line whose converted form, name, blank and
+// description, comes to one byte more than the longest text fails; one byte
+// less is written whole. Each is tried with a file buffer that has room for
+// it and after lines that leave none.
+TEST(ReformatPass, ARecordLongerThanTheLongestTextOnceConvertedFails)
+{
+    std::string longest = "ABCDEFGH.ZIP";
+    longest.resize(maxTextLength, 'x');
+    struct Case {
+        int descriptionColumn;
+        std::size_t convertedLength;
+        std::optional<ErrorCode> code;
+    };
+    const Case cases[] = {
+        {13, maxTextLength + 1, ErrorCode::illegalFunctionCall},
+        {14, maxTextLength, std::nullopt},
+    };
+    // Two records of 20,000 bytes fill most of a file buffer of 64 KiB.
+    const std::string filler = std::string(20000, 'y') + "\r\n";
+    for (const Case& c : cases) {
+        for (const std::string& earlier : {std::string(), filler + filler}) {
+            SCOPED_TRACE(c.descriptionColumn);
+            SCOPED_TRACE(earlier.size());
+            PassRig rig;
+            EXPECT_EQ(failureOf([&] { rig.reformat(columnsType(1, c.descriptionColumn), earlier + longest + "\r\n"); }),
+                      c.code);
+            const std::string converted = "ABCDEFGH.ZIP " + std::string(c.convertedLength - 13, 'x') + "\r\n";
+            if (!c.code) {
+                EXPECT_TRUE(rig.dir.read("FILES.BBS").ends_with(converted));
+            }
+        }
+    }
 }
 
 } // namespace

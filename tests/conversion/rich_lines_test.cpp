@@ -155,11 +155,4 @@ TEST(RichLinesTest, noiseIsDroppedAndEndsAContinuation)
               (std::vector<Decided>{dropped, dropped, {Kind::record, "A.ZIP|a"}, dropped, dropped, dropped}));
 }
 
-TEST(RichLinesTest, aLineThatStartsWithAnIntermediateMarkIsNeverARecord)
-{
-    const RichLayout layout = layoutOf("name_column = 3\n");
-    EXPECT_EQ(decide(layout, {"\xFB A.ZIP x", "\xFA A.ZIP x", "  A.ZIP x"}),
-              (std::vector<Decided>{dropped, dropped, {Kind::record, "A.ZIP|x"}}));
-}
-
 } // namespace

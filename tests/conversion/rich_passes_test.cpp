@@ -5,6 +5,8 @@
 #include "conversion/listing_conversion.h"
 #include "conversion/types_file.h"
 #include "services/flow/error_code.h"
+#include "support/every_few_lines.h"
+#include "support/every_few_lines.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
@@ -48,7 +50,9 @@ Converted convert(const ListingType& type, const std::string& listing)
     TextFile files;
     Converted result;
     ConversionFiles opened = openConversionFiles(files, "FILES.LST");
-    runPasses(type, result.counters, files, opened, "FILES.LST", [&result] { ++result.updates; });
+    EveryFewLines progress(1, result.counters);
+    runPasses(type, result.counters, files, opened, "FILES.LST", progress);
+    result.updates = static_cast<int>(progress.seen.size());
     result.bbs = dir.read("FILES.BBS");
     EXPECT_FALSE(dir.exists("FILES.TMP"));
     return result;
@@ -63,9 +67,11 @@ TEST(RichPassesTest, aMasterListKeepsItsRecordsContinuationsAndTitle)
     // read back.
     EXPECT_EQ(converted.counters.recordsRead, 9 + 9 + 6);
     EXPECT_EQ(converted.counters.recordsConverted, 6);
+    EXPECT_EQ(converted.counters.recordsWritten, 3); // the records and the continuation
     EXPECT_EQ(converted.counters.areasFound, 1);
     EXPECT_EQ(converted.counters.progressTotal, 2);
     EXPECT_EQ(converted.counters.areasDone, 2);
+    EXPECT_EQ(converted.counters.recordsWritten, 3); // the records and continuations
     EXPECT_EQ(converted.updates, 9 + 1 + 9 + 6); // before each line, and once before the extraction
 }
 
@@ -85,6 +91,13 @@ TEST(RichPassesTest, aTitleFollowedByItsPathIsWrittenAndThePathDropped)
     EXPECT_EQ(converted.bbs, crlfLines({ruleBytes, "Path: none", ruleBytes, "DOOM.ZIP shoot"}));
 }
 
+TEST(RichPassesTest, aListingLineThatStartsWithAnIntermediateMarkConvertsAsAnyOther)
+{
+    const Converted converted = convert(typeOf("name_column = 3\n"),
+                                        crlfLines({"\xFB A.ZIP x", "\xFA B.ZIP y", ruleBytes + " C.ZIP z"}));
+    EXPECT_EQ(converted.bbs, crlfLines({"A.ZIP x", "B.ZIP y"}));
+}
+
 TEST(RichPassesTest, theIntermediateFileCarriesEachKindByItsMark)
 {
     RichLayout layout = *masterList.layout;
@@ -92,7 +105,7 @@ TEST(RichPassesTest, theIntermediateFileCarriesEachKindByItsMark)
     EXPECT_EQ(richConvertedLine(ruleBytes, layout, room), ruleBytes);
     EXPECT_EQ(richConvertedLine(flagByte + "Utilities", layout, room), "Utilities");
     EXPECT_EQ(richConvertedLine("\xFAof all zippers", layout, room), " | of all zippers");
-    EXPECT_EQ(richConvertedLine("README         1234 01-02-93  Read me", layout, room), "README Read me");
+    EXPECT_EQ(richConvertedLine("README Read me", layout, room), "README Read me");
 }
 
 TEST(RichPassesTest, aContinuationTooLongToWriteFailsAsALongRecordDoes)
@@ -105,13 +118,31 @@ TEST(RichPassesTest, aContinuationTooLongToWriteFailsAsALongRecordDoes)
     ConversionCounters counters;
     ConversionFiles opened = openConversionFiles(files, "FILES.LST");
     try {
-        runPasses(type, counters, files, opened, "FILES.LST", [] {});
+        EveryFewLines progress(1, counters);
+        runPasses(type, counters, files, opened, "FILES.LST", progress);
         FAIL() << "the written start and the text are longer than a line may be";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.code, ErrorCode::illegalFunctionCall);
         EXPECT_EQ(counters.recordsConverted, 2); // in the reformatting, at the continuation
     }
     files.closeAllFiles();
+}
+
+} // namespace
+
+namespace {
+
+TEST(RichPassesTest, recordsReadInBulkAreCountedAsWritten)
+{
+    TempDir dir;
+    dir.write("FILES.LST", crlfLines({"A.ZIP 1 one", "B.ZIP 2 two", "C.ZIP 3 three"}));
+    TextFile files;
+    ConversionCounters counters;
+    EveryFewLines progress(100, counters);
+    ConversionFiles opened = openConversionFiles(files, "FILES.LST");
+    runPasses(typeOf("name_column = 1\nfields = [\"size\"]\n"), counters, files, opened, "FILES.LST", progress);
+    EXPECT_EQ(dir.read("FILES.BBS"), crlfLines({"A.ZIP one", "B.ZIP two", "C.ZIP three"}));
+    EXPECT_EQ(counters.recordsWritten, 3);
 }
 
 } // namespace

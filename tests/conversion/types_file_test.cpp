@@ -82,9 +82,13 @@ TEST(TypesFileTest, eachFaultIsReportedAtItsLineWithWhatToWriteInstead)
         {"[[type]]\nname = \"A\"\n[[type.header]]\nform = \"start\"\n", 3, "needs the text to look for"},
         {"[[type]]\nname = \"A\"\n[[type.header]]\nform = \"boxed\"\n", 4, "form must be one of \"start\""},
         {"[[type]]\nname = \"A\"\n[[type.header]]\ntext = \"x\"\n", 3, "this header has no form"},
-        {"[type]\nname = \"A\"\n", 1, "type is not a list of tables: begin each type with a line [[type]]"},
+        {"[type]\nname = \"A\"\n", 1, "type is not a list of tables: write [[type]] on the line that begins each type"},
         {"types = 1\n", 1, "unknown key types in the file"},
         {"[[type]]\nname = \"A\n", 2, "this is not TOML"},
+        {"[[type]]\n# \xEF\xB3\xBF\n", 2, "which the TOML reader cannot take: write the line without it"},
+        {"[[type]]\nname = \xC3\xA9\n", 2, "this line holds \xC3\xA9 outside quotes: TOML takes it only in a text"},
+        {"[[type]]\nname = \"\\\"\"\nn\xC3\xA9 = 1\n", 3, "outside quotes"},
+        {"[[type]]\nname = \"\"\"\n\xC3\xA9\"\"\"\nignore = ['''\xC3\xA9''', 'x']\n\xC3\xA9 = 1\n", 5, "outside quotes"},
     };
     for (const Case& c : cases) {
         const TypesFile file = parseTypesFile(c.text);

@@ -44,7 +44,7 @@ struct PanelRig : ConsoleRig {
     PanelRig() { state.startTime = console.readClock(); }
 
     void update() { panel.update(); }
-    void updateWithAreasDone(float areasDone)
+    void updateWithAreasDone(std::int64_t areasDone)
     {
         counters.areasDone = areasDone;
         update();
@@ -56,7 +56,7 @@ class ProgressPanelTest : public ::testing::Test, protected PanelRig {};
 TEST(ProgressPanelPercentage, IsCutFromTheRatiosTextFormAndSetsTheBar)
 {
     struct Case {
-        float areasDone;
+        std::int64_t areasDone;
         std::int64_t progressTotal;
         const char* percent;
         int barLength; // -1: "Not Available" instead of a bar
@@ -141,7 +141,7 @@ TEST_F(ProgressPanelTest, FifteenAreasShowNothingUntilTheThirdBlockThenBlankNotA
     counters.areasFound = 15;
     counters.progressTotal = 30;
     update();
-    for (float done : {1.0f, 2.0f}) {
+    for (std::int64_t done : {1, 2}) {
         updateWithAreasDone(done);
         EXPECT_EQ(panel.percentText(), "0%") << done;
         EXPECT_EQ(row(4), freshBarRow(-1, "0%")) << done;
@@ -161,7 +161,7 @@ TEST_F(ProgressPanelTest, ThirtyAreasLeaveARewrittenNotAvailableBesideTheGrowing
 
     const std::string notAvailableAgain =
         "0%[" + repeated(2, barCell) + std::string(16, ' ') + "Not Available" + std::string(19, ' ') + "]0%";
-    for (float done : {4.0f, 5.0f}) {
+    for (std::int64_t done : {4, 5}) {
         updateWithAreasDone(done);
         EXPECT_EQ(row(4), notAvailableAgain) << done;
     }

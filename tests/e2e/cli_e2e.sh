@@ -48,6 +48,7 @@ done <<'WORDS'
 foo|zorlx: unknown command 'foo'
 --verbose|zorlx: unknown option '--verbose'
 convert --verbose X.LST|zorlx: unknown option '--verbose'
+convert --verbose|zorlx: unknown option '--verbose'
 WORDS
 run help
 expect_status 0 help
@@ -76,13 +77,17 @@ status=0
 (cd RO && as_user "$zorlx" convert --type 1 FILES.LST </dev/null >/dev/null 2>"$work/err") || status=$?
 expect_status 1 "convert in a read-only folder"
 [ "$(cat err)" = "zorlx: FILES.TMP: cannot create it: the folder is read-only (code 75)" ] || fail "$(cat err)"
-status=0
 # Six descriptors: the listing and its hold, then the intermediate file is
-# created and its lock finds none; the file goes again.
-(ulimit -n 6 && "$zorlx" convert --type 1 FILES.LST </dev/null >/dev/null 2>"$work/err") || status=$?
-expect_status 1 "convert with too few file descriptors"
-[ "$(cat err)" = "zorlx: FILES.TMP: too many open files (code 67)" ] || fail "$(cat err)"
-[ ! -e FILES.TMP ] || fail "the intermediate file was left after too few file descriptors"
+# created and its lock finds none; the file goes again. A build with the
+# sanitizers is left out: their runtime needs descriptors of its own and,
+# finding none, reports faults that are not there.
+if ! grep -q __asan_init "$zorlx"; then
+  status=0
+  (ulimit -n 6 && "$zorlx" convert --type 1 FILES.LST </dev/null >/dev/null 2>"$work/err") || status=$?
+  expect_status 1 "convert with too few file descriptors"
+  [ "$(cat err)" = "zorlx: FILES.TMP: too many open files (code 67)" ] || fail "$(cat err)"
+  [ ! -e FILES.TMP ] || fail "the intermediate file was left after too few file descriptors"
+fi
 
 run convert --type 1 FILES.LST
 expect_status 0 "convert"

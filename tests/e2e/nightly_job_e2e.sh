@@ -102,10 +102,12 @@ if [ -z "${ZORLX_REAL_CRON:-}" ]; then
   grep -q '^zorlx: AREA2.LST: .*LF alone' "$work/mail" || fail "the mail: $(cat "$work/mail")"
   grep -q '^zorlx: AREA3.LST: .*(code 53)$' "$work/mail" || fail "the mail: $(cat "$work/mail")"
   ! grep -q 'AREA1' "$work/mail" || fail "the mail tells of the good listing: $(cat "$work/mail")"
-  # The night the README and the manual show is this one.
+  # The night the README and the manual show is this one. The manual is read
+  # whole first: grep -q leaving a pipe early would fail it under pipefail.
+  manual_text=$(deroff <"$source_dir/doc/zorlx.1")
   while IFS= read -r said; do
     grep -qxF "    $said" "$source_dir/README.md" || fail "the README does not show the mail's line: $said"
-    deroff <"$source_dir/doc/zorlx.1" | grep -qxF "$said" || fail "the manual does not show the mail's line: $said"
+    grep -qxF "$said" <<<"$manual_text" || fail "the manual does not show the mail's line: $said"
   done <"$work/mail"
 fi
 echo "nightly job e2e: all checks passed"
