@@ -13,6 +13,10 @@ std::string suggestedTypeName(std::string_view listing)
 
 int runSuggest(const std::vector<std::string>& listings, const CommandOutput& output)
 {
+    if (listings.empty()) {
+        writeMessage(output.messages, "check --suggest needs a LISTING (see zorlx --help)");
+        return exitBadUsage;
+    }
     TextFile files;
     int status = exitConverted;
     bool first = true;

@@ -33,15 +33,6 @@ std::uint8_t byteOf(char c)
     return static_cast<std::uint8_t>(c);
 }
 
-std::string_view trimmed(std::string_view line)
-{
-    while (!line.empty() && isBlankCharacter(line.front()))
-        line.remove_prefix(1);
-    while (!line.empty() && isBlankCharacter(line.back()))
-        line.remove_suffix(1);
-    return line;
-}
-
 bool hasLetters(std::string_view line)
 {
     return std::ranges::any_of(line, isLetter);
@@ -55,7 +46,7 @@ bool isRuleCharacter(char c)
 // A line of one rule character repeated, blanks aside: its character, or 0.
 char ruleOf(std::string_view line)
 {
-    const std::string_view text = trimmed(line);
+    const std::string_view text = trimBlanks(line);
     if (text.size() < 5 || !isRuleCharacter(text.front()) ||
         !std::ranges::all_of(text, [&](char c) { return c == text.front(); }))
         return 0;
@@ -66,7 +57,7 @@ char ruleOf(std::string_view line)
 // top corner: ╔ ╓ ╒ ┌.
 bool isTopBorder(std::string_view line)
 {
-    const std::string_view text = trimmed(line);
+    const std::string_view text = trimBlanks(line);
     const auto boxDrawing = [](char c) { return isBlankCharacter(c) || (byteOf(c) >= 0xB3 && byteOf(c) <= 0xDA); };
     const auto topCorner = [](char c) { return c == '\xC9' || c == '\xD6' || c == '\xD5' || c == '\xDA'; };
     return text.size() >= 5 && topCorner(text.front()) && std::ranges::all_of(text, boxDrawing);
@@ -75,7 +66,7 @@ bool isTopBorder(std::string_view line)
 // A line with bars at both ends (│ or ║) and letters between.
 bool isBarred(std::string_view line)
 {
-    const std::string_view text = trimmed(line);
+    const std::string_view text = trimBlanks(line);
     const auto bar = [](char c) { return c == '\xB3' || c == '\xBA'; };
     return text.size() >= 3 && bar(text.front()) && bar(text.back()) && hasLetters(text);
 }
@@ -101,7 +92,7 @@ bool isCaption(std::string_view line)
 // A rule with the title in brackets: =====[ Title ]=====.
 bool isBracketed(std::string_view line)
 {
-    const std::string_view text = trimmed(line);
+    const std::string_view text = trimBlanks(line);
     const std::size_t open = text.find('[');
     const std::size_t close = text.rfind(']');
     const auto rules = [](std::string_view part) { return std::ranges::all_of(part, isRuleCharacter); };
@@ -178,7 +169,7 @@ void LineStatistics::addLine(std::string_view line)
                    line);
         return;
     }
-    const std::string_view text = trimmed(line);
+    const std::string_view text = trimBlanks(line);
     const int column = text.empty() ? 0 : static_cast<int>(text.data() - line.data()) + 1;
     const bool marked = !text.empty() && continuationMarks.find(text.front()) != std::string_view::npos;
     // Indented past the names, or marked: a record's own line at the names'
@@ -213,7 +204,7 @@ void LineStatistics::noteRecord(std::size_t descriptionAt, std::string_view line
 
 void LineStatistics::noteFollower(std::string_view line)
 {
-    const std::string_view text = trimmed(line);
+    const std::string_view text = trimBlanks(line);
     const int column = static_cast<int>(text.data() - line.data()) + 1;
     ++followers_;
     recentSize_ = 0;
@@ -235,7 +226,7 @@ void LineStatistics::voteHeader()
     const std::size_t count = recentSize_;
     const auto nonBlankFrom = [&](std::ptrdiff_t from, std::ptrdiff_t step) -> std::optional<std::size_t> {
         for (std::ptrdiff_t at = from; at >= 0 && at < static_cast<std::ptrdiff_t>(count); at += step)
-            if (!trimmed(recentLine(static_cast<std::size_t>(at))).empty())
+            if (!trimBlanks(recentLine(static_cast<std::size_t>(at))).empty())
                 return static_cast<std::size_t>(at);
         return std::nullopt;
     };

@@ -41,7 +41,8 @@ public:
     // its progress replayed, the files closed and the intermediate deleted.
     void finish(ConversionCounters& counters, ProgressHook progress, const BeforePlacing& beforePlacing);
 
-    // Whether the thread was started; if not, the usual pass is to run.
+    // Whether the two files were opened; if not, the usual pass is to run.
+    // (Where no thread can be started, finish converts on the caller's.)
     bool running() const;
 
 private:
