@@ -7,7 +7,8 @@
 
 // Work out the layout of each listing and print it as a declaration ready to
 // save in the types file, each choice with its reason as a comment. The exit
-// status: 0 when every listing was read, 1 when one could not be.
+// status: 0 when every listing was read, 1 when one could not be, 2 when no
+// listing was given.
 int runSuggest(const std::vector<std::string>& listings, const CommandOutput& output);
 
 // The name a suggested type of the listing is declared under.

@@ -384,11 +384,17 @@ public:
             const char c = text_[at_];
             if (c == '\n') {
                 ++line_;
-                if (state_ != multiBasic && state_ != multiLiteral)
+                if (state_ != multiBasic && state_ != multiLiteral) {
                     state_ = plain; // an open text ends at the line's end; the reader says so
+                    afterBackslash_ = false;
+                }
                 ++at_;
                 continue;
             }
+            if (static_cast<unsigned char>(c) >= 0x80 && afterBackslash_)
+                return UnreadableCharacter{line_, "this line holds a character beyond ASCII right after a backslash "
+                                                  "(or after the blanks that a backslash at a line's end skips): "
+                                                  "write it with no backslash before it"};
             if (static_cast<unsigned char>(c) >= 0x80) {
                 const std::size_t start = at_;
                 const char32_t character = characterAt(text_, at_);
@@ -413,11 +419,33 @@ private:
     std::size_t at_ = 0;
     std::int32_t line_ = 1;
     State state_ = plain;
+    // Inside a text, after a backslash and the blanks and line ends it may
+    // skip: the reader asks of the next character whether it is a blank.
+    bool afterBackslash_ = false;
+    std::size_t backslash_ = 0;
 
     bool ahead(std::string_view part) const { return text_.substr(at_).starts_with(part); }
 
     // Move past one ASCII character, or past the mark it begins.
-    void step(char c) { at_ = std::min(at_ + length(c), text_.size()); }
+    void step(char c)
+    {
+        if (afterBackslash_) {
+            ++at_;
+            // The character escaped; or the blanks and line ends of a
+            // backslash at a line's end, up to the next character.
+            if (at_ - 1 == backslash_ + 1 && !isBlankOrLineEnd(c)) {
+                afterBackslash_ = false;
+                return;
+            }
+            if (isBlankOrLineEnd(c))
+                return;
+            --at_;
+            afterBackslash_ = false;
+        }
+        at_ = std::min(at_ + length(c), text_.size());
+    }
+
+    static bool isBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     // How far the character moves the reading; a mark that opens or closes
     // a text or a comment changes the state.
@@ -458,9 +486,13 @@ private:
         return length;
     }
 
-    // A backslash and the character it escapes; one at a line's end is left
-    // for the line end's counting.
-    std::size_t escapeLength() const { return at_ + 1 < text_.size() && text_[at_ + 1] != '\n' ? 2 : 1; }
+    // The backslash: the character it escapes is looked at next.
+    std::size_t escapeLength()
+    {
+        afterBackslash_ = true;
+        backslash_ = at_;
+        return 1;
+    }
 };
 
 } // namespace

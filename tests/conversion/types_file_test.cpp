@@ -87,6 +87,8 @@ TEST(TypesFileTest, eachFaultIsReportedAtItsLineWithWhatToWriteInstead)
         {"[[type]]\nname = \"A\n", 2, "this is not TOML"},
         {"[[type]]\n# \xEF\xB3\xBF\n", 2, "which the TOML reader cannot take: write the line without it"},
         {"[[type]]\nname = \xC3\xA9\n", 2, "this line holds \xC3\xA9 outside quotes: TOML takes it only in a text"},
+        {"[[type]]\nname = \"\"\"a\\\xC3\xA9\"\"\"\n", 2, "right after a backslash"},
+        {"[[type]]\nname = \"\"\"a\\\n  \n \xC3\xA9\"\"\"\n", 4, "right after a backslash"},
         {"[[type]]\nname = \"\\\"\"\nn\xC3\xA9 = 1\n", 3, "outside quotes"},
         {"[[type]]\nname = \"\"\"\n\xC3\xA9\"\"\"\nignore = ['''\xC3\xA9''', 'x']\n\xC3\xA9 = 1\n", 5, "outside quotes"},
     };
@@ -98,6 +100,15 @@ TEST(TypesFileTest, eachFaultIsReportedAtItsLineWithWhatToWriteInstead)
             << c.text << "\n" << file.faults.front().message;
         EXPECT_TRUE(file.types.empty()) << c.text;
     }
+}
+
+TEST(TypesFileTest, charactersBeyondAsciiInTextsAreTakenWhateverTheEscapesBeforeThem)
+{
+    const TypesFile file = parseTypesFile("[[type]]\nname = \"a\\\" \xC3\xA9\" # \xC3\xA9\n"
+                                          "ignore = ['b\\', \"\"\"c\\\n  d\xC3\xA9\"\"\"]\n");
+    ASSERT_TRUE(file.faults.empty()) << file.faults.front().message;
+    EXPECT_EQ(file.types.front().name, "a\" \x82");
+    EXPECT_EQ(file.types.front().layout->ignored, (std::vector<Text>{"b\\", "cd\x82"}));
 }
 
 TEST(TypesFileTest, aFaultyTypeIsLeftOutAndTheOthersKept)
