@@ -223,7 +223,7 @@ ReformatBeside::ReformatBeside(const ListingType& type, TextFile& files, const C
     files.setWorkBeside([this] { stopThread(); });
     Run& run = *run_;
     try {
-        run.thread = threadWithoutStopSignals([&run, &type, &files] {
+        run.thread = threadWithoutProgramSignals([&run, &type, &files] {
             ConversionCounters counters;
             ReportedProgress progress(counters, run.log);
             try {

@@ -7,14 +7,16 @@
 
 #include "services/flow/terminating_signals.h"
 
-std::thread threadWithoutStopSignals(std::function<void()> work)
+std::thread threadWithoutProgramSignals(std::function<void()> work)
 {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    forEachTerminatingSignal([&](int signal) { sigaddset(&stopSignals, signal); });
+    sigset_t programSignals;
+    sigemptyset(&programSignals);
+    forEachTerminatingSignal([&](int signal) { sigaddset(&programSignals, signal); });
+    for (int signal : faultSignals)
+        sigaddset(&programSignals, signal);
     // A new thread starts with the mask of the thread that starts it.
     sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &stopSignals, &before);
+    pthread_sigmask(SIG_BLOCK, &programSignals, &before);
     std::thread thread(std::move(work));
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return thread;

@@ -3,6 +3,9 @@
 #include <functional>
 #include <thread>
 
-// A thread for work beside the program's own, which none of the signals that
-// stop the program reach: they all go to the threads that check for them.
-std::thread threadWithoutStopSignals(std::function<void()> work);
+// A thread for work beside the program's own, which no signal sent to the
+// program reaches: the ones that stop it and the fault signals go to the
+// threads that handle them, so that a handler never runs beside the thread
+// that draws the screen. (A fault of this thread's own still ends the
+// program, by the signal's usual course, with no clean-up of its files.)
+std::thread threadWithoutProgramSignals(std::function<void()> work);

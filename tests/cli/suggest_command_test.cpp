@@ -29,6 +29,17 @@ TEST(SuggestCommandTest, PrintsEachListingsTypeAndTellsOfOneThatCannotBeRead)
     EXPECT_EQ(messages.text().rfind("zorlx: MISSING.LST: ", 0), 0U) << messages.text();
 }
 
+TEST(SuggestCommandTest, WarnsOfLineEndsThatAConversionWouldRefuse)
+{
+    TempDir dir;
+    dir.write("FILES.LST", "PKZIP.EXE 123 The zipper\nREADME.TXT 12 Read me\n");
+    CapturedStream results;
+    CapturedStream messages;
+    EXPECT_EQ(runSuggest({"FILES.LST"}, {results.stream(), messages.stream(), false}), 0);
+    EXPECT_NE(messages.text().find("zorlx: FILES.LST: warning: line ends are LF alone"), std::string::npos)
+        << messages.text();
+}
+
 TEST(SuggestCommandTest, NeedsAListing)
 {
     CapturedStream results;

@@ -373,6 +373,10 @@ class Faults:
         copy says otherwise), the configuration (with any further types) and an
         earlier FILES.BBS."""
         directory = os.path.join(self.work, name)
+        for attempt in range(2, 10):  # a case tried again gets a directory of its own
+            if not os.path.exists(directory):
+                break
+            directory = os.path.join(self.work, f"{name}-{attempt}")
         os.mkdir(directory)
         if listing == self.large and not copy:
             os.link(listing, os.path.join(directory, "FILES.LST"))
@@ -395,9 +399,17 @@ class Faults:
             with open(os.path.join(directory, "FILES.BBS"), "rb") as bbs:
                 check(bbs.read() == EARLIER, "the earlier FILES.BBS changed")
 
-    def case(self, name, action, *arguments):
+    def case(self, name, action, *arguments, attempts=3):
+        """Run a case; one that a busy machine ran out of its pass between two
+        looks is tried again."""
         try:
-            action(*arguments)
+            for attempt in range(1, attempts + 1):
+                try:
+                    action(*arguments)
+                    break
+                except NotCaught:
+                    if attempt == attempts:
+                        raise
         except CaseFailed as failure:
             self.failed.append(name)
             print(f"FAIL {name}: {failure}", flush=True)
@@ -442,18 +454,8 @@ class Faults:
             self.large_conversion(size, "large")
         print(f"     (the trial listing took {seconds:.2f} s; the large listing has {self.large_bytes >> 20} MiB)")
 
-    def ended_in_pass(self, way, wanted, attempts=3):
-        """A busy machine may run a short pass out between two looks: then the
-        case is tried again, in a directory of its own."""
-        for attempt in range(1, attempts + 1):
-            try:
-                return self.ended_in_pass_once(way, wanted, f"{way}-in-{wanted}-{attempt}".replace(" ", "-"))
-            except NotCaught:
-                if attempt == attempts:
-                    raise
-
-    def ended_in_pass_once(self, way, wanted, name):
-        directory = self.directory(name, self.large)
+    def ended_in_pass(self, way, wanted):
+        directory = self.directory(f"{way}-in-{wanted}".replace(" ", "-"), self.large)
         run = self.run_in(directory)
         try:
             run.choose()
