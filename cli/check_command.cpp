@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -242,6 +243,37 @@ void reportGroup(const CommandOutput& output, const MeasuredGroup& group, const 
         writeLine(output, "      " + std::to_string(number) + ": " + quoted(text, output.utf8Locale));
 }
 
+// Dropped lines that look like records, by the column of their dot: a group
+// for each column, or, when the dots stand in more than two columns (names
+// not padded to one), one group telling how many stand in each.
+void reportRecordLike(const CommandOutput& output, const ListingMeasure& measure, const ListingType& type)
+{
+    constexpr std::size_t columnsShownApart = 2;
+    const std::string typeColumn =
+        type.layout ? std::string() : " (the type's dot column is " + std::to_string(type.dotColumn) + ")";
+    const auto& byColumn = measure.recordLikeByDotColumn;
+    if (byColumn.size() <= columnsShownApart) {
+        for (const auto& [column, group] : byColumn)
+            reportGroup(output, group,
+                        linesThat(group.count, "dropped line", "look") + " like a file record with the dot at column " +
+                            std::to_string(column) + typeColumn);
+        return;
+    }
+    MeasuredGroup all;
+    std::string columns;
+    for (const auto& [column, group] : byColumn) {
+        all.count += group.count;
+        all.first.insert(all.first.end(), group.first.begin(), group.first.end());
+        columns += (columns.empty() ? "" : ", ") + std::to_string(column) + " (" + std::to_string(group.count) + ")";
+    }
+    std::ranges::sort(all.first);
+    all.first.resize(std::min(all.first.size(), examplesPerKind));
+    reportGroup(output, all,
+                linesThat(all.count, "dropped line", "look") + " like file records with the dot at columns " + columns +
+                    typeColumn + ": their names are not padded to one dot column, as a type of the types file "
+                                 "takes them");
+}
+
 // What the type loses and lets through, by groups of lines alike.
 void reportMeasure(const CommandOutput& output, const ListingMeasure& measure, const ListingType& type)
 {
@@ -249,13 +281,7 @@ void reportMeasure(const CommandOutput& output, const ListingMeasure& measure, c
                        measure.continuationsDropped.count != 0 || measure.headerLike.count != 0;
     if (loses)
         writeLine(output, "  what the type loses:");
-    for (const auto& [column, group] : measure.recordLikeByDotColumn) {
-        std::string heading = linesThat(group.count, "dropped line", "look") + " like a file record with the dot at column " +
-                              std::to_string(column);
-        if (!type.layout)
-            heading += " (the type's dot column is " + std::to_string(type.dotColumn) + ")";
-        reportGroup(output, group, heading);
-    }
+    reportRecordLike(output, measure, type);
     reportGroup(output, measure.recordLikeWithoutExtension,
                 linesThat(measure.recordLikeWithoutExtension.count, "dropped line", "look") +
                     " like a file record whose name has no extension");

@@ -316,6 +316,24 @@ TEST(CheckCommandTest, TellsHowTheLineEndsReadInWordsThatAgreeWithTheCount)
     }
 }
 
+TEST(CheckCommandTest, RecordsWhoseDotsStandInManyColumnsAreOneGroupWithTheCountOfEach)
+{
+    TempDir dir;
+    dir.write("ZORLX.CFG", standard);
+    dir.write("FILES.LST", crlfLines({"A.ZIP a", "BB.ZIP b", "CCC.ZIP c", "DD.ZIP d"}));
+    CapturedStream results;
+    CapturedStream messages;
+    CheckOptions options;
+    options.listings = {"FILES.LST"};
+    runCheck(options, {results.stream(), messages.stream(), false});
+    EXPECT_NE(results.text().find("    4 dropped lines look like file records with the dot at columns 2 (1), 3 (2), 4 "
+                                  "(1) (the type's dot column is 10): their names are not padded to one dot column, "
+                                  "as a type of the types file takes them:\n      1: \"A.ZIP a\"\n      2: \"BB.ZIP "
+                                  "b\"\n      3: \"CCC.ZIP c\"\n      4: \"DD.ZIP d\"\n"),
+              std::string::npos)
+        << results.text();
+}
+
 TEST(CheckCommandTest, TheTypesFileIsCheckedAndItsTypesNumberedOnAndMeasured)
 {
     struct Case {
