@@ -40,9 +40,16 @@ void ignoreWriteSignals()
         setAction(signal, SIG_IGN);
 }
 
+// A signal ignored when the program started (under nohup, or in a script's
+// background job) stays ignored, as the caller asked.
 void catchStopSignals()
 {
-    forEachTerminatingSignal([](int signal) { setAction(signal, recordSignal); });
+    forEachTerminatingSignal([](int signal) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler != SIG_IGN)
+            setAction(signal, recordSignal);
+    });
 }
 
 void catchFaultSignals()

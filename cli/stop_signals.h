@@ -8,7 +8,8 @@
 // with no reader), so that the write fails and is reported instead.
 void ignoreWriteSignals();
 
-// Record the terminating signals instead of dying of them.
+// Record the terminating signals instead of dying of them; those ignored
+// from the start stay ignored.
 void catchStopSignals();
 
 // On a fault in the program (SIGSEGV and the like), remove the files a

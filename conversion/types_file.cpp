@@ -65,6 +65,52 @@ char32_t characterAt(std::string_view text, std::size_t& at)
     return character.code;
 }
 
+// The TOML reader of Debian 12 (toml++ 3.3) takes some characters for
+// unreachable when it asks whether they are blanks, as it does of characters
+// in many places (U+00A1 to U+0499, which hold the accented letters of code
+// page 437, and U+FB26 to U+FEFE): undefined behaviour. So it is handed the
+// text with each of the first in a stand-in from the private use area, which
+// it takes for no blank, and the texts read are given back their characters.
+// The second, for which no listing byte stands, refuse the file, as does a
+// character of the stand-ins' own range.
+
+constexpr char32_t firstTroubled = 0xA1;
+constexpr char32_t lastTroubled = 0x499;
+constexpr char32_t firstStandIn = 0xE000 + firstTroubled;
+constexpr char32_t lastStandIn = 0xE000 + lastTroubled;
+
+char32_t fromStandIn(char32_t character)
+{
+    return character >= firstStandIn && character <= lastStandIn ? character - 0xE000 : character;
+}
+
+struct StandIns {
+    std::string text;
+    std::optional<TypesFileFault> fault;
+};
+
+StandIns withStandIns(std::string_view text)
+{
+    StandIns result;
+    std::int32_t line = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        if (text[at] == '\n')
+            ++line;
+        const char32_t character = characterAt(text, at);
+        if ((character >= 0xFB26 && character <= 0xFEFE) || (character >= firstStandIn && character <= lastStandIn)) {
+            result.fault = TypesFileFault{line, "this line holds a character that no listing byte stands for, which "
+                                                "the TOML reader cannot take: write the line without it"};
+            return result;
+        }
+        if (character >= firstTroubled && character <= lastTroubled && at - start > 1)
+            result.text += encodeUtf8(character + 0xE000);
+        else
+            result.text += text.substr(start, at - start);
+    }
+    return result;
+}
+
 std::int32_t lineOf(const toml::node& node)
 {
     return static_cast<std::int32_t>(node.source().begin.line);
@@ -137,7 +183,7 @@ private:
         }
         Text bytes;
         for (std::size_t at = 0; at < value->size();) {
-            const char32_t character = characterAt(*value, at);
+            const char32_t character = fromStandIn(characterAt(*value, at));
             // A TAB stands between fields as a blank does.
             const std::optional<std::uint8_t> byte = character == '\t' ? '\t' : cp437ByteOf(character);
             if (!byte) {
@@ -364,145 +410,15 @@ std::string listOf(std::size_t count, Each each)
     return list + "]";
 }
 
-// Where a text holds a character that the TOML reader of Debian 12 (toml++
-// 3.3) may take for unreachable when it asks whether it is a blank, and what
-// to write instead: outside quotes and comments, where TOML takes no
-// character beyond ASCII anyway, any such character; anywhere, U+FB26 to
-// U+FEFE, for which no listing byte stands.
-struct UnreadableCharacter {
-    std::int32_t line = 0;
-    std::string message;
-};
-
-class UnreadableCharacters {
-public:
-    explicit UnreadableCharacters(std::string_view text) : text_(text) {}
-
-    std::optional<UnreadableCharacter> first()
-    {
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if (c == '\n') {
-                ++line_;
-                if (state_ != multiBasic && state_ != multiLiteral) {
-                    state_ = plain; // an open text ends at the line's end; the reader says so
-                    afterBackslash_ = false;
-                }
-                ++at_;
-                continue;
-            }
-            if (static_cast<unsigned char>(c) >= 0x80 && afterBackslash_)
-                return UnreadableCharacter{line_, "this line holds a character beyond ASCII right after a backslash "
-                                                  "(or after the blanks that a backslash at a line's end skips): "
-                                                  "write it with no backslash before it"};
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                const std::size_t start = at_;
-                const char32_t character = characterAt(text_, at_);
-                if (state_ == plain)
-                    return UnreadableCharacter{line_, "this line holds " + std::string(text_.substr(start, at_ - start)) +
-                                                          " outside quotes: TOML takes it only in a text; write it "
-                                                          "between quotes"};
-                if (character >= 0xFB26 && character <= 0xFEFE)
-                    return UnreadableCharacter{line_, "this line holds a character between U+FB26 and U+FEFE, which "
-                                                      "the TOML reader cannot take: write the line without it"};
-                continue;
-            }
-            step(c);
-        }
-        return std::nullopt;
-    }
-
-private:
-    enum State { plain, basic, literal, multiBasic, multiLiteral, comment };
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::int32_t line_ = 1;
-    State state_ = plain;
-    // Inside a text, after a backslash and the blanks and line ends it may
-    // skip: the reader asks of the next character whether it is a blank.
-    bool afterBackslash_ = false;
-    std::size_t backslash_ = 0;
-
-    bool ahead(std::string_view part) const { return text_.substr(at_).starts_with(part); }
-
-    // Move past one ASCII character, or past the mark it begins.
-    void step(char c)
-    {
-        if (afterBackslash_) {
-            ++at_;
-            // The character escaped; or the blanks and line ends of a
-            // backslash at a line's end, up to the next character.
-            if (at_ - 1 == backslash_ + 1 && !isBlankOrLineEnd(c)) {
-                afterBackslash_ = false;
-                return;
-            }
-            if (isBlankOrLineEnd(c))
-                return;
-            --at_;
-            afterBackslash_ = false;
-        }
-        at_ = std::min(at_ + length(c), text_.size());
-    }
-
-    static bool isBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    // How far the character moves the reading; a mark that opens or closes
-    // a text or a comment changes the state.
-    std::size_t length(char c)
-    {
-        switch (state_) {
-        case plain:
-            if (c == '#')
-                return opens(comment, 1);
-            if (ahead("\"\"\""))
-                return opens(multiBasic, 3);
-            if (ahead("'''"))
-                return opens(multiLiteral, 3);
-            if (c == '"')
-                return opens(basic, 1);
-            return c == '\'' ? opens(literal, 1) : 1;
-        case basic:
-            if (c == '\\')
-                return escapeLength();
-            return c == '"' ? opens(plain, 1) : 1;
-        case multiBasic:
-            if (c == '\\')
-                return escapeLength();
-            return ahead("\"\"\"") ? opens(plain, 3) : 1;
-        case literal:
-            return c == '\'' ? opens(plain, 1) : 1;
-        case multiLiteral:
-            return ahead("'''") ? opens(plain, 3) : 1;
-        case comment:
-            return 1;
-        }
-        return 1;
-    }
-
-    std::size_t opens(State state, std::size_t length)
-    {
-        state_ = state;
-        return length;
-    }
-
-    // The backslash: the character it escapes is looked at next.
-    std::size_t escapeLength()
-    {
-        afterBackslash_ = true;
-        backslash_ = at_;
-        return 1;
-    }
-};
-
 } // namespace
 
 TypesFile parseTypesFile(std::string_view text)
 {
-    if (const std::optional<UnreadableCharacter> unreadable = UnreadableCharacters(text).first())
-        return {{}, {{unreadable->line, unreadable->message}}};
+    const StandIns standIns = withStandIns(text);
+    if (standIns.fault)
+        return {{}, {*standIns.fault}};
     try {
-        return TypesReader().read(toml::parse(text));
+        return TypesReader().read(toml::parse(standIns.text));
     } catch (const toml::parse_error& error) {
         return {{},
                 {{static_cast<std::int32_t>(error.source().begin.line),

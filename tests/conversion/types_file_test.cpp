@@ -86,11 +86,12 @@ TEST(TypesFileTest, eachFaultIsReportedAtItsLineWithWhatToWriteInstead)
         {"types = 1\n", 1, "unknown key types in the file"},
         {"[[type]]\nname = \"A\n", 2, "this is not TOML"},
         {"[[type]]\n# \xEF\xB3\xBF\n", 2, "which the TOML reader cannot take: write the line without it"},
-        {"[[type]]\nname = \xC3\xA9\n", 2, "this line holds \xC3\xA9 outside quotes: TOML takes it only in a text"},
-        {"[[type]]\nname = \"\"\"a\\\xC3\xA9\"\"\"\n", 2, "right after a backslash"},
-        {"[[type]]\nname = \"\"\"a\\\n  \n \xC3\xA9\"\"\"\n", 4, "right after a backslash"},
-        {"[[type]]\nname = \"\\\"\"\nn\xC3\xA9 = 1\n", 3, "outside quotes"},
-        {"[[type]]\nname = \"\"\"\n\xC3\xA9\"\"\"\nignore = ['''\xC3\xA9''', 'x']\n\xC3\xA9 = 1\n", 5, "outside quotes"},
+        // Characters the TOML reader takes for unreachable when it asks whether they are blanks
+        {"[[type]]\nname = \xC3\xA9\n", 2, "this is not TOML"},
+        {"[[type]]\nname = \"\"\"a\\\xC3\xA9\"\"\"\n", 2, "this is not TOML"},
+        {"[[type]]\nname =2\"EEEE\xC4\xBA" "EEz\n", 2, "this is not TOML"},
+        {"[[type]]\nn\xC3\xA9 = 1\n", 2, "this is not TOML"},
+        {"[[type]]\nname = \"\xEE\x83\xA9\"\n", 2, "no listing byte stands for"}, // a stand-in's own range
     };
     for (const Case& c : cases) {
         const TypesFile file = parseTypesFile(c.text);
