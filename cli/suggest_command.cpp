@@ -31,7 +31,7 @@ void warnOfListing(TextFile& files, const std::string& listing, const CommandOut
 int runSuggest(const std::vector<std::string>& listings, const CommandOutput& output)
 {
     if (listings.empty()) {
-        writeMessage(output.messages, "check --suggest needs a LISTING (see zorlx --help)");
+        std::fputs(usageText("check --suggest needs a LISTING").c_str(), output.messages);
         return exitBadUsage;
     }
     TextFile files;
