@@ -1,7 +1,6 @@
 #include "cli/command_fault.h"
 
 #include <algorithm>
-#include <array>
 
 #include "cli/shown_text.h"
 
@@ -16,4 +15,9 @@ void writeMessage(std::FILE* stream, std::string_view message)
             return;
         start = end + 1;
     }
+}
+
+std::string usageText(std::string_view what)
+{
+    return "zorlx: " + terminalSafe(what, localeIsUtf8()) + "\nTry 'zorlx --help' for more information.\n";
 }

@@ -19,3 +19,6 @@ struct CommandFault {
 // Write "zorlx: " and the message, each line of it on a line of its own,
 // safe for a terminal (see terminalSafe).
 void writeMessage(std::FILE* stream, std::string_view message);
+
+// GNU form of a usage error: what is wrong, and where to read more.
+std::string usageText(std::string_view what);

@@ -27,12 +27,6 @@ const char* const description =
     "Convert a bulletin board's file listing into a cleaned copy beside it with the extension BBS.\n"
     "Without arguments zorlx starts its full-screen program, which needs a terminal of 80x25.";
 
-// GNU form of a usage error: what is wrong, and where to read more.
-std::string usageText(std::string_view what)
-{
-    return "zorlx: " + terminalSafe(what, localeIsUtf8()) + "\nTry 'zorlx --help' for more information.\n";
-}
-
 std::string usageError(const CLI::App*, const CLI::Error& error)
 {
     return usageText(error.what());

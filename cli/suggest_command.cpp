@@ -7,13 +7,14 @@
 #include "conversion/layout_inference.h"
 #include "services/flow/error_code.h"
 
+namespace {
+
+// The name a suggested type of the listing is declared under.
 std::string suggestedTypeName(std::string_view listing)
 {
     const std::size_t slash = listing.rfind('/');
     return "Layout of " + std::string(listing.substr(slash == std::string_view::npos ? 0 : slash + 1));
 }
-
-namespace {
 
 // What would keep a conversion of the listing from its place (line ends of
 // LF alone, bytes 0) makes its layout worth little: said before it.
@@ -31,7 +32,7 @@ void warnOfListing(TextFile& files, const std::string& listing, const CommandOut
 int runSuggest(const std::vector<std::string>& listings, const CommandOutput& output)
 {
     if (listings.empty()) {
-        writeMessage(output.messages, "check --suggest needs a LISTING (see zorlx --help)");
+        std::fputs(usageText("check --suggest needs a LISTING").c_str(), output.messages);
         return exitBadUsage;
     }
     TextFile files;

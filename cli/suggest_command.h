@@ -10,6 +10,3 @@
 // status: 0 when every listing was read, 1 when one could not be, 2 when no
 // listing was given.
 int runSuggest(const std::vector<std::string>& listings, const CommandOutput& output);
-
-// The name a suggested type of the listing is declared under.
-std::string suggestedTypeName(std::string_view listing);

@@ -46,7 +46,7 @@ TEST(SuggestCommandTest, NeedsAListing)
     CapturedStream messages;
     EXPECT_EQ(runSuggest({}, {results.stream(), messages.stream(), false}), 2);
     EXPECT_EQ(results.text(), "");
-    EXPECT_NE(messages.text().find("check --suggest needs a LISTING"), std::string::npos);
+    EXPECT_EQ(messages.text(), "zorlx: check --suggest needs a LISTING\nTry 'zorlx --help' for more information.\n");
 }
 
 TEST(SuggestCommandTest, TypeAutoConvertsWithoutAConfiguration)

@@ -316,9 +316,11 @@ def passes_in_first_half(pid, listing_bytes, converted_bytes):
     """The passes the stopped program is in the first half of, by its open
     files. The reformatting may run beside the extraction: it is in its first
     half while the converted listing written holds less than half of what a
-    whole conversion writes."""
+    whole conversion writes. The converted listing is written under a hidden
+    name; FILES.BBS itself is open only while the batch conversion counts the
+    records of the earlier one, before the passes."""
     files = open_files(pid)
-    converted = [position for name, position in files if name.startswith(".FILES.BBS") or name == "FILES.BBS"]
+    converted = [position for name, position in files if name.startswith(".FILES.BBS.")]
     listing = [position for name, position in files if name == "FILES.LST"]
     intermediate = [position for name, position in files if name == "FILES.TMP"]
     passes = set()
