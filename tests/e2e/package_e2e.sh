@@ -64,7 +64,11 @@ check_contents() {
   warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
   if command -v dpkg-shlibdeps >/dev/null; then
-    [[ "$(dpkg-deb -f "$package" Depends)" == *libtinfo* ]] || fail "the package does not depend on the terminfo library"
+    local depends library
+    depends=$(dpkg-deb -f "$package" Depends)
+    for library in libtinfo libtomlplusplus; do
+      [[ "$depends" == *"$library"* ]] || fail "the package does not depend on $library: $depends"
+    done
   fi
 }
 
