@@ -95,9 +95,9 @@ RichLineRules::RichLineRules(const RichLayout& layout)
 bool RichLineRules::decideNow(RichLine& line)
 {
     line.kind = RichLineKind::dropped;
-    if (std::exchange(takenByHeader_, false) || isIgnored(line.text))
+    if (std::exchange(takenByHeader_, false) || isIgnoredLine(line.text, layout_))
         return true;
-    if (afterRecord_ && isContinuation(line.text, line.kept)) {
+    if (afterRecord_ && hasContinuationForm(line.text, layout_.continuation, line.kept)) {
         line.kind = RichLineKind::continuation;
         return true;
     }
@@ -111,7 +111,7 @@ bool RichLineRules::decideNow(RichLine& line)
     });
     if (!bracketed && titlesByNeighbours_ && !trimBlanks(line.text).empty())
         return false;
-    line.kind = bracketed || isMarkedHeader(line.text) ? RichLineKind::areaHeader : RichLineKind::dropped;
+    line.kind = bracketed || holdsHeaderMarker(line.text, layout_) ? RichLineKind::areaHeader : RichLineKind::dropped;
     return true;
 }
 
@@ -130,7 +130,7 @@ RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
     if (const HeaderRule* header = structuralHeader(next, hasNext)) {
         takenByHeader_ = header->form == HeaderForm::followedBy;
         decided.kind = RichLineKind::areaHeader;
-    } else if (isMarkedHeader(held_)) {
+    } else if (holdsHeaderMarker(held_, layout_)) {
         decided.kind = RichLineKind::areaHeader;
     }
     return decided;
@@ -148,15 +148,15 @@ void RichLineRules::noteBefore(std::string_view line, RichLineKind kind)
     boxTopBefore_ = isBoxTop(line);
 }
 
-bool RichLineRules::isIgnored(std::string_view line) const
+bool isIgnoredLine(std::string_view line, const RichLayout& layout)
 {
-    if (layout_.ignored.empty())
+    if (layout.ignored.empty())
         return false;
     std::size_t start = 0;
     while (start < line.size() && (isBlank(line[start]) || line[start] == '\xBA' || line[start] == '\xB3'))
         ++start;
     const std::string_view text = line.substr(start);
-    return std::ranges::any_of(layout_.ignored, [text](const Text& start) {
+    return std::ranges::any_of(layout.ignored, [text](const Text& start) {
         return !text.empty() && text.front() == start.front() && text.starts_with(start);
     });
 }
@@ -191,17 +191,16 @@ const HeaderRule* RichLineRules::structuralHeader(std::string_view next, bool ha
     return nullptr;
 }
 
-bool RichLineRules::isMarkedHeader(std::string_view line) const
+bool holdsHeaderMarker(std::string_view line, const RichLayout& layout)
 {
-    return std::ranges::any_of(layout_.headers, [line](const HeaderRule& rule) {
+    return std::ranges::any_of(layout.headers, [line](const HeaderRule& rule) {
         return (rule.form == HeaderForm::start && line.starts_with(rule.text)) ||
                (rule.form == HeaderForm::anywhere && holdsText(line, rule.text));
     });
 }
 
-bool RichLineRules::isContinuation(std::string_view line, std::string_view& text) const
+bool hasContinuationForm(std::string_view line, const ContinuationRule& rule, std::string_view& text)
 {
-    const ContinuationRule& rule = layout_.continuation;
     std::string_view rest;
     const std::string_view unindented = withoutLeadingBlanks(line);
     const auto indent = static_cast<int>(line.size() - unindented.size());

@@ -29,6 +29,13 @@ bool isBoxBottom(std::string_view line);
 std::string_view boxTitle(std::string_view line);
 // The title in brackets on a rule line; empty when the line is none.
 std::string_view bracketedTitle(std::string_view line, std::string_view rules);
+// Whether the layout never keeps the line (it starts with an ignored start).
+bool isIgnoredLine(std::string_view line, const RichLayout& layout);
+// Whether the line holds the marker of a header rule told by its marker.
+bool holdsHeaderMarker(std::string_view line, const RichLayout& layout);
+// Whether the line has the continuation rule's form, whatever comes before
+// it; `text` is then what it carries on.
+bool hasContinuationForm(std::string_view line, const ContinuationRule& rule, std::string_view& text);
 
 // Decides the kind of each line of a listing under a richer type, in order.
 // Some kinds depend on the lines around: a title between two rules or in a
@@ -88,9 +95,6 @@ private:
     void hold(std::string_view line);
     RichLine decideHeld(std::string_view next, bool hasNext);
     void noteBefore(std::string_view line, RichLineKind kind);
-    bool isIgnored(std::string_view line) const;
     // The header rule whose form the held line and its neighbours have, if any.
     const HeaderRule* structuralHeader(std::string_view next, bool hasNext) const;
-    bool isMarkedHeader(std::string_view line) const;
-    bool isContinuation(std::string_view line, std::string_view& text) const;
 };

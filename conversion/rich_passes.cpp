@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "conversion/intermediate_lines.h"
+#include "conversion/marked_area_count.h"
 #include "conversion/record_run.h"
 #include "conversion/rich_lines.h"
 #include "services/text/text_rules.h"
@@ -36,18 +37,50 @@ void eachDecidedLine(const RichLayout& layout, ConversionCounters& counters, Tex
 
 constexpr std::string_view nameSeparator = " ";
 
+// The area headers of a layout whose headers are told by a marker: the
+// lines up to a header, or to the progress's next check, are counted in bulk.
+void countMarkedAreas(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader& input,
+                      ProgressHook& progress)
+{
+    MarkedAreaCount areas(layout);
+    for (;;) {
+        bool headerNext = false;
+        const std::size_t read = input.readLinesInPlace(
+            static_cast<std::size_t>(progress.linesBeforeCheck()),
+            [&](std::string_view line, std::string_view, TextFile::BufferAhead) {
+                headerNext = areas.take(line);
+                return !headerNext;
+            });
+        areas.settle();
+        counters.recordsRead += static_cast<std::int64_t>(read);
+        progress.passLines(static_cast<int>(read));
+        if (input.atEnd())
+            break;
+        const std::string_view line = readCountedLine(counters, input, progress);
+        if (headerNext || areas.take(line)) {
+            progress.beforeAreaFound();
+            ++counters.areasFound;
+        }
+        areas.settle();
+    }
+}
+
 } // namespace
 
 void countRichAreas(const RichLayout& layout, ConversionCounters& counters, TextFile& files, PassFiles& pass,
                     std::string_view enteredPath, ProgressHook progress)
 {
     TextFile::Reader input = files.reader(pass.input);
-    eachDecidedLine(layout, counters, input, progress, [&](const RichLine& line) {
-        if (line.kind == RichLineKind::areaHeader) {
-            progress.beforeAreaFound();
-            ++counters.areasFound;
-        }
-    });
+    if (MarkedAreaCount::fits(layout)) {
+        countMarkedAreas(layout, counters, input, progress);
+    } else {
+        eachDecidedLine(layout, counters, input, progress, [&](const RichLine& line) {
+            if (line.kind == RichLineKind::areaHeader) {
+                progress.beforeAreaFound();
+                ++counters.areasFound;
+            }
+        });
+    }
     files.closeFile(pass.input);
     pass.input = files.openForReading(enteredPath);
     counters.progressTotal = 2 * counters.areasFound;
