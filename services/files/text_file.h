@@ -38,8 +38,8 @@ public:
     // of that one name is written, never one reached through a symbolic or
     // hard link, and the open never waits: a link, a FIFO or another special
     // file fails with pathFileAccessError at once (the null devices, which
-    // never wait, are written). Part of the service, though the program
-    // writes only scratch and replacing files.
+    // never wait, are written). The service offers it to every caller,
+    // though the program itself writes only scratch and replacing files.
     FileHandle openForWriting(std::string_view name);
 
     // Open a scratch file for writing, as openForWriting does: a file the
