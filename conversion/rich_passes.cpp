@@ -151,13 +151,9 @@ std::string_view richConvertedLine(std::string_view line, const RichLayout& layo
     return line; // a rule, or a record as the extraction converted it
 }
 
-void reformatRichListing(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
-                         const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing)
+void convertRichIntermediateLines(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader input,
+                                  TextFile::Writer output, ProgressHook progress)
 {
-    const FileHandle inputFile = files.openForReading(names.intermediate);
-    const FileHandle outputFile = files.openForReplacing(names.converted);
-    TextFile::Reader input = files.reader(inputFile);
-    TextFile::Writer output = files.writer(outputFile);
     const IntermediateMarks marks;
     Text room;
     // Rules and records, most lines, go as they are, a run of them with one
@@ -192,9 +188,4 @@ void reformatRichListing(const RichLayout& layout, ConversionCounters& counters,
         if (kind == IntermediateLine::fileRecord)
             ++counters.recordsWritten; // a record or a continuation line
     }
-    files.closeFile(inputFile);
-    if (beforePlacing)
-        beforePlacing(counters);
-    files.closeFile(outputFile);
-    files.deleteFile(names.intermediate);
 }
