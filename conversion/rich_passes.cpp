@@ -47,8 +47,8 @@ void countMarkedAreas(const RichLayout& layout, ConversionCounters& counters, Te
         bool headerNext = false;
         const std::size_t read = input.readLinesInPlace(
             static_cast<std::size_t>(progress.linesBeforeCheck()),
-            [&](std::string_view line, std::string_view, TextFile::BufferAhead) {
-                headerNext = areas.take(line);
+            [&](std::string_view line, std::string_view, TextFile::BufferAhead ahead) {
+                headerNext = areas.take(line, ahead);
                 return !headerNext;
             });
         areas.settle();
@@ -57,7 +57,7 @@ void countMarkedAreas(const RichLayout& layout, ConversionCounters& counters, Te
         if (input.atEnd())
             break;
         const std::string_view line = readCountedLine(counters, input, progress);
-        if (headerNext || areas.take(line)) {
+        if (headerNext || areas.take(line, input.bufferAhead())) {
             progress.beforeAreaFound();
             ++counters.areasFound;
         }
