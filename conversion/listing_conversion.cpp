@@ -40,18 +40,15 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
                std::string_view listing, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
-    if (type.layout) {
-        const RichLayout& layout = *type.layout;
-        if (!layout.headers.empty())
-            countRichAreas(layout, counters, files, opened.pass, listing, progress);
-        extractRichRecords(layout, counters, files, opened.pass, progress);
-        reformatRichListing(layout, counters, files, opened.names, progress, beforePlacing);
-        return;
-    }
-    if (type.markerLength != 0)
+    if (type.layout && !type.layout->headers.empty())
+        countRichAreas(*type.layout, counters, files, opened.pass, listing, progress);
+    else if (!type.layout && type.markerLength != 0)
         countAreas(type, counters, files, opened.pass, listing, progress);
     ReformatBeside reformatting(type, files, opened);
-    extractRecords(type, counters, files, opened.pass, progress);
+    if (type.layout)
+        extractRichRecords(*type.layout, counters, files, opened.pass, progress);
+    else
+        extractRecords(type, counters, files, opened.pass, progress);
     if (reformatting.running())
         reformatting.finish(counters, progress, beforePlacing);
     else

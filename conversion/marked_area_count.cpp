@@ -1,6 +1,8 @@
 #include "conversion/marked_area_count.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "conversion/rich_lines.h"
 #include "conversion/rich_record.h"
@@ -12,7 +14,23 @@ bool MarkedAreaCount::fits(const RichLayout& layout)
     });
 }
 
-MarkedAreaCount::MarkedAreaCount(const RichLayout& layout) : layout_(layout) {}
+MarkedAreaCount::MarkedAreaCount(const RichLayout& layout) : layout_(layout)
+{
+    for (const HeaderRule& rule : layout.headers) {
+        const bool searchable = rule.form == HeaderForm::anywhere && !rule.text.empty() &&
+                                rule.text.size() <= static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max());
+        if (searchable) {
+            ListingType& marker = searched_.emplace_back();
+            marker.markerLength = static_cast<std::int16_t>(rule.text.size());
+            marker.marker = rule.text;
+        } else {
+            testedInLine_.headers.push_back(rule);
+        }
+    }
+    scanners_.reserve(searched_.size());
+    for (const ListingType& marker : searched_)
+        scanners_.emplace_back(marker);
+}
 
 // A line without a marker is no header; the kind it leaves behind is what a
 // continuation after it needs: none for an ignored line, a record's for a
@@ -21,10 +39,10 @@ MarkedAreaCount::MarkedAreaCount(const RichLayout& layout) : layout_(layout) {}
 // when it is one. Only a line of no continuation's form may wait to be
 // decided: what follows it, up to a marked line or one of a continuation's
 // form, never asks.
-bool MarkedAreaCount::take(std::string_view line)
+bool MarkedAreaCount::take(std::string_view line, TextFile::BufferAhead ahead)
 {
     std::string_view text;
-    const bool marked = holdsHeaderMarker(line, layout_);
+    const bool marked = isMarked(line, ahead);
     const bool continuationForm = hasContinuationForm(line, layout_.continuation, text);
     if (!marked && !continuationForm) {
         after_ = After::decidedBy;
@@ -38,6 +56,12 @@ bool MarkedAreaCount::take(std::string_view line)
     const bool recordOrContinuation = (continuationForm && afterRecord()) || isRecord(line);
     after_ = recordOrContinuation ? After::record : After::other;
     return marked && !recordOrContinuation;
+}
+
+bool MarkedAreaCount::isMarked(std::string_view line, TextFile::BufferAhead ahead)
+{
+    return holdsHeaderMarker(line, testedInLine_) ||
+           std::ranges::any_of(scanners_, [&](MarkerScanner& scanner) { return scanner.holds(line, ahead); });
 }
 
 void MarkedAreaCount::settle()

@@ -4,6 +4,7 @@
 
 #include "conversion/converted_line.h"
 #include "conversion/intermediate_lines.h"
+#include "conversion/rich_passes.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -38,6 +39,10 @@ IntermediateLine writeConvertedLine(std::string_view line, const ListingType& ty
 void convertIntermediateLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
                               TextFile::Writer output, ProgressHook progress)
 {
+    if (type.layout) {
+        convertRichIntermediateLines(*type.layout, counters, input, output, progress);
+        return;
+    }
     const IntermediateMarks marks;
     while (!input.atEnd()) {
         ++counters.recordsRead;

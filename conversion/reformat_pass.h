@@ -21,7 +21,7 @@ struct ReformatFiles {
 };
 
 // The reformatting pass's lines: every line of input, in its converted form
-// to output.
+// to output, as the type's rules convert it.
 void convertIntermediateLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
                               TextFile::Writer output, ProgressHook progress);
 

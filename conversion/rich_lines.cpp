@@ -24,6 +24,13 @@ bool onlyRulesOrBlanks(std::string_view text, std::string_view rules)
     return std::ranges::all_of(text, [rules](char c) { return isBlank(c) || rules.find(c) != std::string_view::npos; });
 }
 
+// starts_with, told by the first character for most lines, which is far
+// cheaper than a comparison's call.
+bool startsWithText(std::string_view text, std::string_view start)
+{
+    return start.empty() || (!text.empty() && text.front() == start.front() && text.starts_with(start));
+}
+
 std::string_view withoutLeadingBlanks(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
@@ -157,7 +164,7 @@ bool isIgnoredLine(std::string_view line, const RichLayout& layout)
         ++start;
     const std::string_view text = line.substr(start);
     return std::ranges::any_of(layout.ignored, [text](const Text& start) {
-        return !text.empty() && text.front() == start.front() && text.starts_with(start);
+        return !text.empty() && startsWithText(text, start);
     });
 }
 
@@ -194,7 +201,7 @@ const HeaderRule* RichLineRules::structuralHeader(std::string_view next, bool ha
 bool holdsHeaderMarker(std::string_view line, const RichLayout& layout)
 {
     return std::ranges::any_of(layout.headers, [line](const HeaderRule& rule) {
-        return (rule.form == HeaderForm::start && line.starts_with(rule.text)) ||
+        return (rule.form == HeaderForm::start && startsWithText(line, rule.text)) ||
                (rule.form == HeaderForm::anywhere && holdsText(line, rule.text));
     });
 }
@@ -206,7 +213,7 @@ bool hasContinuationForm(std::string_view line, const ContinuationRule& rule, st
     const auto indent = static_cast<int>(line.size() - unindented.size());
     if (!rule.prefix.empty()) {
         const bool atColumn = rule.column == 0 || indent == rule.column - 1;
-        if (atColumn && unindented.starts_with(rule.prefix))
+        if (atColumn && startsWithText(unindented, rule.prefix))
             rest = unindented.substr(rule.prefix.size());
         else if (rule.indent == 0)
             return false;

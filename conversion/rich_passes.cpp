@@ -47,8 +47,8 @@ void countMarkedAreas(const RichLayout& layout, ConversionCounters& counters, Te
         bool headerNext = false;
         const std::size_t read = input.readLinesInPlace(
             static_cast<std::size_t>(progress.linesBeforeCheck()),
-            [&](std::string_view line, std::string_view, TextFile::BufferAhead) {
-                headerNext = areas.take(line);
+            [&](std::string_view line, std::string_view, TextFile::BufferAhead ahead) {
+                headerNext = areas.take(line, ahead);
                 return !headerNext;
             });
         areas.settle();
@@ -57,7 +57,7 @@ void countMarkedAreas(const RichLayout& layout, ConversionCounters& counters, Te
         if (input.atEnd())
             break;
         const std::string_view line = readCountedLine(counters, input, progress);
-        if (headerNext || areas.take(line)) {
+        if (headerNext || areas.take(line, input.bufferAhead())) {
             progress.beforeAreaFound();
             ++counters.areasFound;
         }
@@ -151,13 +151,9 @@ std::string_view richConvertedLine(std::string_view line, const RichLayout& layo
     return line; // a rule, or a record as the extraction converted it
 }
 
-void reformatRichListing(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
-                         const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing)
+void convertRichIntermediateLines(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader input,
+                                  TextFile::Writer output, ProgressHook progress)
 {
-    const FileHandle inputFile = files.openForReading(names.intermediate);
-    const FileHandle outputFile = files.openForReplacing(names.converted);
-    TextFile::Reader input = files.reader(inputFile);
-    TextFile::Writer output = files.writer(outputFile);
     const IntermediateMarks marks;
     Text room;
     // Rules and records, most lines, go as they are, a run of them with one
@@ -192,9 +188,4 @@ void reformatRichListing(const RichLayout& layout, ConversionCounters& counters,
         if (kind == IntermediateLine::fileRecord)
             ++counters.recordsWritten; // a record or a continuation line
     }
-    files.closeFile(inputFile);
-    if (beforePlacing)
-        beforePlacing(counters);
-    files.closeFile(outputFile);
-    files.deleteFile(names.intermediate);
 }

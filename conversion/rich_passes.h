@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "conversion/companion_name.h"
 #include "conversion/conversion_counters.h"
 #include "conversion/listing_passes.h"
 #include "conversion/progress_hook.h"
@@ -32,7 +31,7 @@ void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, 
 // the layout's written start, joined in the caller's buffer.
 std::string_view richConvertedLine(std::string_view line, const RichLayout& layout, Text& room);
 
-// Read the intermediate file back, write the converted listing and delete the
-// intermediate file.
-void reformatRichListing(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
-                         const CompanionNames& names, ProgressHook progress, const BeforePlacing& beforePlacing = {});
+// The reformatting pass's lines: every line of input, in its converted form
+// to output (convertIntermediateLines runs this for a richer type).
+void convertRichIntermediateLines(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader input,
+                                  TextFile::Writer output, ProgressHook progress);

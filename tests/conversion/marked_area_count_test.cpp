@@ -26,14 +26,22 @@ std::vector<std::int64_t> headersByRules(const RichLayout& layout, const std::ve
     return headers;
 }
 
-// The same by the count, settled after every settleEvery lines (the lines stay where they lie).
+// The same by the count, the lines read from one buffer, settled after every
+// settleEvery lines.
 std::vector<std::int64_t> headersByCount(const RichLayout& layout, const std::vector<std::string>& lines,
                                          std::size_t settleEvery)
 {
+    std::string buffer; // the lines as a read buffer holds them, each ended by CR LF
+    std::vector<std::size_t> starts;
+    for (const std::string& line : lines) {
+        starts.push_back(buffer.size());
+        buffer += line + "\r\n";
+    }
     std::vector<std::int64_t> headers;
     MarkedAreaCount count(layout);
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        if (count.take(lines[index]))
+        const std::string_view ahead = std::string_view(buffer).substr(starts[index]);
+        if (count.take(ahead.substr(0, lines[index].size()), {ahead, 0}))
             headers.push_back(static_cast<std::int64_t>(index + 1));
         if ((index + 1) % settleEvery == 0)
             count.settle();

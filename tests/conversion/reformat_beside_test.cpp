@@ -3,6 +3,7 @@
 // of every line with the same counters, up to a failure or a stop.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/listing_conversion.h"
+#include "conversion/rich_passes.h"
 #include "pass_rig.h"
 #include "support/failure_code.h"
 
@@ -60,9 +62,14 @@ Outcome convert(const std::string& listing, const ListingType& type, bool beside
                 runPasses(type, rig.counters, rig.files, opened, rig.listingName, progress);
                 return;
             }
-            if (type.markerLength != 0)
-                countAreas(type, rig.counters, rig.files, opened.pass, rig.listingName, progress);
-            extractRecords(type, rig.counters, rig.files, opened.pass, progress);
+            if (type.layout) {
+                countRichAreas(*type.layout, rig.counters, rig.files, opened.pass, rig.listingName, progress);
+                extractRichRecords(*type.layout, rig.counters, rig.files, opened.pass, progress);
+            } else {
+                if (type.markerLength != 0)
+                    countAreas(type, rig.counters, rig.files, opened.pass, rig.listingName, progress);
+                extractRecords(type, rig.counters, rig.files, opened.pass, progress);
+            }
             reformatListing(type, rig.counters, rig.files, opened.names, progress);
         });
     } catch (const StopHere&) {
@@ -100,6 +107,19 @@ std::string listingOf(int lines, const std::vector<std::pair<int, std::string>>&
 ListingType growingType(ListingType type)
 {
     type.descriptionColumn = 1;
+    return type;
+}
+
+// A richer type for listingOf's listings: names as the first word, the area
+// lines by their marker, the lines to drop as continuations of the record
+// before.
+ListingType richType()
+{
+    RichLayout layout;
+    layout.continuation.indent = 2;
+    layout.headers = {{HeaderForm::anywhere, "File area"}};
+    ListingType type;
+    type.layout = std::make_shared<const RichLayout>(layout);
     return type;
 }
 
@@ -163,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
         BesideCase{"IntermediateFileRemovedDuringTheExtraction", listingOf(20'000), standardType(),
                    removeIntermediateInExtraction},
         BesideCase{"StopInTheReformatting", listingOf(20'000), standardType(), stopInReformatting},
-        BesideCase{"StopInTheExtraction", listingOf(20'000), standardType(), stopInExtraction}),
+        BesideCase{"StopInTheExtraction", listingOf(20'000), standardType(), stopInExtraction},
+        BesideCase{"RichType", listingOf(20'000), richType(), nullptr},
+        BesideCase{"RichTypeStopInTheReformatting", listingOf(20'000), richType(), stopInReformatting},
+        BesideCase{"RichTypeStopInTheExtraction", listingOf(20'000), richType(), stopInExtraction}),
     [](const ::testing::TestParamInfo<BesideCase>& info) { return info.param.name; });
 
 // A converted listing that cannot be opened is refused where the passes one

@@ -6,7 +6,7 @@
 #include "conversion/types_file.h"
 #include "services/flow/error_code.h"
 #include "support/every_few_lines.h"
-#include "support/every_few_lines.h"
+#include "support/failure_code.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
 
@@ -143,6 +143,25 @@ TEST(RichPassesTest, recordsReadInBulkAreCountedAsWritten)
     runPasses(typeOf("name_column = 1\nfields = [\"size\"]\n"), counters, files, opened, "FILES.LST", progress);
     EXPECT_EQ(dir.read("FILES.BBS"), crlfLines({"A.ZIP one", "B.ZIP two", "C.ZIP three"}));
     EXPECT_EQ(counters.recordsWritten, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The listing is held unchanged only while it is converted: a batch frees
+// each listing's hold, and the board may rewrite it once it is converted.
+TEST(RichPassesTest, theListingIsHeldOnlyWhileItIsConverted)
+{
+    TempDir dir;
+    dir.write("FILES.LST", masterListing);
+    TextFile files;
+    ConversionCounters counters;
+    EveryFewLines progress(100, counters);
+    ConversionFiles opened = openConversionFiles(files, "FILES.LST");
+    runPasses(masterList, counters, files, opened, "FILES.LST", progress);
+    dir.write("FILES.LST", "rewritten by the board\r\n");
+    EXPECT_EQ(failureOf([&] { files.closeFile(files.openForReading("FILES.LST")); }), std::nullopt);
 }
 
 } // namespace
