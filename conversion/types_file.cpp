@@ -68,16 +68,22 @@ char32_t characterAt(std::string_view text, std::size_t& at)
 // The TOML reader of Debian 12 (toml++ 3.3) takes some characters for
 // unreachable when it asks whether they are blanks, as it does of characters
 // in many places (U+00A1 to U+0499, which hold the accented letters of code
-// page 437, and U+FB26 to U+FEFE): undefined behaviour. So it is handed the
-// text with each of the first in a stand-in from the private use area, which
-// it takes for no blank, and the texts read are given back their characters.
-// The second, for which no listing byte stands, refuse the file, as does a
-// character of the stand-ins' own range.
+// page 437, U+2C8E to U+3057 and U+FB26 to U+FEFE): undefined behaviour. So
+// it is handed the text with each of the first in a stand-in from the private
+// use area, which it takes for no blank, and the texts read are given back
+// their characters. The others, for which no listing byte stands, refuse the
+// file, as does a character of the stand-ins' own range.
 
 constexpr char32_t firstTroubled = 0xA1;
 constexpr char32_t lastTroubled = 0x499;
 constexpr char32_t firstStandIn = 0xE000 + firstTroubled;
 constexpr char32_t lastStandIn = 0xE000 + lastTroubled;
+
+bool untakeable(char32_t character)
+{
+    return (character >= 0x2C8E && character <= 0x3057) || (character >= 0xFB26 && character <= 0xFEFE) ||
+           (character >= firstStandIn && character <= lastStandIn);
+}
 
 char32_t fromStandIn(char32_t character)
 {
@@ -98,7 +104,7 @@ StandIns withStandIns(std::string_view text)
         if (text[at] == '\n')
             ++line;
         const char32_t character = characterAt(text, at);
-        if ((character >= 0xFB26 && character <= 0xFEFE) || (character >= firstStandIn && character <= lastStandIn)) {
+        if (untakeable(character)) {
             result.fault = TypesFileFault{line, "this line holds a character that no listing byte stands for, which "
                                                 "the TOML reader cannot take: write the line without it"};
             return result;
