@@ -68,7 +68,7 @@ char32_t characterAt(std::string_view text, std::size_t& at)
 // The TOML reader of Debian 12 (toml++ 3.3) takes some characters for
 // unreachable when it asks whether they are blanks, as it does of characters
 // in many places (U+00A1 to U+0499, which hold the accented letters of code
-// page 437, U+2C8E to U+3057 and U+FB26 to U+FEFE): undefined behaviour. So
+// page 437, U+2C5E to U+3057 and U+FB26 to U+FEFE): undefined behaviour. So
 // it is handed the text with each of the first in a stand-in from the private
 // use area, which it takes for no blank, and the texts read are given back
 // their characters. The others, for which no listing byte stands, refuse the
@@ -81,7 +81,7 @@ constexpr char32_t lastStandIn = 0xE000 + lastTroubled;
 
 bool untakeable(char32_t character)
 {
-    return (character >= 0x2C8E && character <= 0x3057) || (character >= 0xFB26 && character <= 0xFEFE) ||
+    return (character >= 0x2C5E && character <= 0x3057) || (character >= 0xFB26 && character <= 0xFEFE) ||
            (character >= firstStandIn && character <= lastStandIn);
 }
 

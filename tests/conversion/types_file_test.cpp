@@ -86,7 +86,7 @@ TEST(TypesFileTest, eachFaultIsReportedAtItsLineWithWhatToWriteInstead)
         {"types = 1\n", 1, "unknown key types in the file"},
         {"[[type]]\nname = \"A\n", 2, "this is not TOML"},
         {"[[type]]\n# \xEF\xB3\xBF\n", 2, "which the TOML reader cannot take: write the line without it"},
-        {"[[type]]\nname = \xE2\xB2\x9B\n", 2, "which the TOML reader cannot take: write the line without it"},
+        {"[[type]]\nname = \xE2\xB1\x9E\n", 2, "which the TOML reader cannot take: write the line without it"},
         // Characters the TOML reader takes for unreachable when it asks whether they are blanks
         {"[[type]]\nname = \xC3\xA9\n", 2, "this is not TOML"},
         {"[[type]]\nname = \"\"\"a\\\xC3\xA9\"\"\"\n", 2, "this is not TOML"},
