@@ -107,20 +107,25 @@ std::string explanation(const ConfigurationFinding& f)
     return {};
 }
 
+// What the type reads as: its layout, or its columns and area marker.
+std::string typeDescription(const ListingType& type, bool utf8Locale)
+{
+    if (type.layout)
+        return layoutDescription(*type.layout);
+    std::string description = "dot at column " + std::to_string(type.dotColumn) + ", name from column " +
+                              std::to_string(type.nameColumn) + ", description from column " +
+                              std::to_string(type.descriptionColumn) + ", ";
+    description += type.markerLength == 0
+                       ? std::string("no file areas")
+                       : "area marker " + quoted(type.marker, utf8Locale) + " over " +
+                             std::to_string(type.markerLength) + " characters";
+    return description;
+}
+
 std::string typeLine(int number, const ListingType& type, bool utf8Locale)
 {
-    if (type.layout) {
-        const std::string line =
-            std::to_string(number) + "  " + quoted(type.name, utf8Locale) + ": " + layoutDescription(*type.layout);
-        return number > highestChoosableType ? line + " (not at the menu)" : line;
-    }
-    std::string line = std::to_string(number) + "  " + quoted(type.name, utf8Locale) + ": dot at column " +
-                       std::to_string(type.dotColumn) + ", name from column " + std::to_string(type.nameColumn) +
-                       ", description from column " + std::to_string(type.descriptionColumn) + ", ";
-    line += type.markerLength == 0
-                ? std::string("no file areas")
-                : "area marker " + quoted(type.marker, utf8Locale) + " over " + std::to_string(type.markerLength) +
-                      " characters";
+    const std::string line =
+        std::to_string(number) + "  " + quoted(type.name, utf8Locale) + ": " + typeDescription(type, utf8Locale);
     return number > highestChoosableType ? line + " (not at the menu)" : line;
 }
 
