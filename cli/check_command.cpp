@@ -339,21 +339,22 @@ bool reportFindings(TextFile& files, const std::string& listing, const ListingTy
 bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& table, int type,
                   const CommandOutput& output)
 {
-    const ListingDryRun run = dryRunListing(files, listing, table.entry(type), examplesPerKind);
+    const ListingType& chosen = table.entry(type);
+    const ListingDryRun run = dryRunListing(files, listing, chosen, examplesPerKind);
     writeLine(output, listing + " with type " + std::to_string(type) + " " +
-                          quoted(table.entry(type).name, output.utf8Locale) + ":");
+                          quoted(chosen.name, output.utf8Locale) + ":");
     if (run.lines != 0 || !run.failure)
         reportLineEnds(output, run);
     std::string counts = "  ";
-    for (std::size_t kind = 0; kind < kindsOf(table.entry(type)); ++kind)
+    for (std::size_t kind = 0; kind < kindsOf(chosen); ++kind)
         counts += (kind == 0 ? "" : ", ") + counted(run.counts[kind], kindWords[kind].singular, kindWords[kind].plural);
     writeLine(output, counts);
     reportExamples(output, run);
     if (run.lines != 0 && (!run.failure || run.failure->line == 0)) // every line read
-        reportMeasure(output, run.measure, table.entry(type));
-    const bool refused = reportFindings(files, listing, table.entry(type), run, output);
+        reportMeasure(output, run.measure, chosen);
+    const bool refused = reportFindings(files, listing, chosen, run, output);
     if (run.failure)
-        reportFailure(output, listing, table.entry(type), *run.failure);
+        reportFailure(output, listing, chosen, *run.failure);
     return !run.failure && !refused;
 }
 
