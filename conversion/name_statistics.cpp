@@ -99,21 +99,9 @@ bool markLacking(const std::vector<std::string>& base, const std::vector<std::st
 
 std::string fieldName(const RecordField& field)
 {
-    switch (field.kind) {
-    case FieldKind::size:
-        return "size";
-    case FieldKind::date:
-        return "date";
-    case FieldKind::time:
-        return "time";
-    case FieldKind::count:
-        return "count";
-    case FieldKind::word:
-        return "word";
-    case FieldKind::text:
-        break;
-    }
-    return inQuotes(field.text);
+    if (field.kind == FieldKind::text)
+        return inQuotes(field.text);
+    return std::string(fieldKindName(field.kind));
 }
 
 // The shapes of a word that can be a file name.

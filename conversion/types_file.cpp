@@ -399,9 +399,7 @@ std::string quoted(std::string_view bytes)
 std::string fieldDeclaration(const RecordField& field)
 {
     std::string kind = field.kind == FieldKind::text ? "text = " + quoted(field.text)
-                                                     : "kind = \"" +
-                                                           std::string(nameOf(fieldKinds, static_cast<int>(field.kind))) +
-                                                           "\"";
+                                                     : "kind = \"" + std::string(fieldKindName(field.kind)) + "\"";
     if (!field.optional)
         return field.kind == FieldKind::text ? "{ " + kind + " }" : kind.substr(7);
     return "{ " + kind + ", optional = true }";
@@ -478,6 +476,11 @@ std::string typesFileBeside(std::string_view configuration)
     const std::size_t slash = configuration.find_last_of("/\\");
     const std::string_view directory = slash == std::string_view::npos ? "" : configuration.substr(0, slash + 1);
     return std::string(directory) + std::string(typesFileName);
+}
+
+std::string_view fieldKindName(FieldKind kind)
+{
+    return nameOf(fieldKinds, static_cast<int>(kind));
 }
 
 bool typesFileCanHold(std::string_view bytes)

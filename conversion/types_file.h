@@ -77,6 +77,9 @@ void loadTypesFile(TextFile& files, std::string_view name, TypeTable& table, con
 // The types file's name beside the configuration file of that name.
 std::string typesFileBeside(std::string_view configuration);
 
+// The name the types file gives a field kind other than text.
+std::string_view fieldKindName(FieldKind kind);
+
 // Whether the types file can hold the text: every byte one that a string of
 // it can spell (no control character, no byte 0).
 bool typesFileCanHold(std::string_view bytes);
