@@ -1,5 +1,10 @@
 #include "conversion/listing_conversion.h"
 
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "conversion/extraction_beside.h"
 #include "conversion/reformat_beside.h"
 #include "conversion/rich_passes.h"
 #include "services/flow/error_code.h"
@@ -37,15 +42,50 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
     return opened;
 }
 
+namespace {
+
+// Whether the type's areas are counted before the extraction.
+bool countsAreas(const ListingType& type)
+{
+    return type.layout ? !type.layout->headers.empty() : type.markerLength != 0;
+}
+
+// The threads beside the passes, stopped wherever the program ends while
+// the passes run.
+class WorkBeside {
+public:
+    WorkBeside(TextFile& files, std::function<void()> stop) : files_(files) { files.setWorkBeside(std::move(stop)); }
+    ~WorkBeside() { files_.setWorkBeside(nullptr); }
+    WorkBeside(const WorkBeside&) = delete;
+    WorkBeside& operator=(const WorkBeside&) = delete;
+
+private:
+    TextFile& files_;
+};
+
+} // namespace
+
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
                std::string_view listing, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
-    if (type.layout && !type.layout->headers.empty())
-        countRichAreas(*type.layout, counters, files, opened.pass, listing, progress);
-    else if (!type.layout && type.markerLength != 0)
-        countAreas(type, counters, files, opened.pass, listing, progress);
+    // The reformatting follows the intermediate file from before its first
+    // line; the extraction runs beside the count where there is one.
     ReformatBeside reformatting(type, files, opened);
-    if (type.layout)
+    std::optional<ExtractionBeside> extraction;
+    if (countsAreas(type))
+        extraction.emplace(type, files, opened, listing);
+    const WorkBeside beside(files, [&] {
+        if (extraction)
+            extraction->stop();
+        reformatting.stop();
+    });
+    if (type.layout && countsAreas(type))
+        countRichAreas(*type.layout, counters, files, opened.pass, listing, progress);
+    else if (countsAreas(type))
+        countAreas(type, counters, files, opened.pass, listing, progress);
+    if (extraction && extraction->running())
+        extraction->finish(counters, progress);
+    else if (type.layout)
         extractRichRecords(*type.layout, counters, files, opened.pass, progress);
     else
         extractRecords(type, counters, files, opened.pass, progress);
