@@ -8,6 +8,7 @@
 #include "conversion/reformat_beside.h"
 #include "conversion/rich_passes.h"
 #include "services/flow/error_code.h"
+#include "services/flow/thread_beside.h"
 #include "services/text/text_rules.h"
 
 CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing)
@@ -69,15 +70,20 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
                std::string_view listing, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
     // The reformatting follows the intermediate file from before its first
-    // line; the extraction runs beside the count where there is one.
-    ReformatBeside reformatting(type, files, opened);
+    // line; the extraction runs beside the count where there is one. On one
+    // processor they would only take turns, at a cost.
+    const bool beside = threadsRunSideBySide();
+    std::optional<ReformatBeside> reformatting;
+    if (beside)
+        reformatting.emplace(type, files, opened);
     std::optional<ExtractionBeside> extraction;
-    if (countsAreas(type))
+    if (beside && countsAreas(type))
         extraction.emplace(type, files, opened, listing);
-    const WorkBeside beside(files, [&] {
+    const WorkBeside stopBeside(files, [&] {
         if (extraction)
             extraction->stop();
-        reformatting.stop();
+        if (reformatting)
+            reformatting->stop();
     });
     if (type.layout && countsAreas(type))
         countRichAreas(*type.layout, counters, files, opened.pass, listing, progress);
@@ -89,8 +95,8 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
         extractRichRecords(*type.layout, counters, files, opened.pass, progress);
     else
         extractRecords(type, counters, files, opened.pass, progress);
-    if (reformatting.running())
-        reformatting.finish(counters, progress, beforePlacing);
+    if (reformatting && reformatting->running())
+        reformatting->finish(counters, progress, beforePlacing);
     else
         reformatListing(type, counters, files, opened.names, progress, beforePlacing);
     files.releaseHold(listing);

@@ -18,6 +18,9 @@ constexpr int linesPerReport = 1024;
 // How far the thread may run ahead of the replay, in lines: far enough not to
 // wait on it, near enough that a stop at the replay leaves little done.
 constexpr std::int64_t linesAheadOfReplay = 16 * linesPerReport;
+// How many lines the replay waits for at a time, when it has caught up with
+// the thread: a wake-up a report would cost more than the replay.
+constexpr std::int64_t linesPerWakeUp = linesAheadOfReplay / 2;
 
 // How many bytes of area lines the thread may have waiting for the replay:
 // about a million area blocks, some 2 GB of listing, before it waits.
@@ -94,11 +97,14 @@ struct PassLog {
     // area blocks were done (moved out).
     void report(std::int64_t lines, bool calledBeforeFirstLine, AreaLines& areaLines)
     {
+        bool wanted = false;
         {
             const std::lock_guard held(mutex);
             take(lines, calledBeforeFirstLine, areaLines);
+            wanted = lines >= replayWanted;
         }
-        changed.notify_all();
+        if (wanted)
+            changed.notify_all();
     }
 
     // The thread, at its end: every line it began, the records it wrote and
@@ -121,22 +127,33 @@ struct PassLog {
     void keepNearReplay(std::int64_t lines)
     {
         std::unique_lock held(mutex);
-        changed.wait(held, [&] {
+        const auto mayGoOn = [&] {
             return stopped || (waiting.bytesWaiting() <= areaBytesWaiting &&
                                (!replayed || lines - *replayed <= linesAheadOfReplay));
-        });
+        };
+        if (!mayGoOn()) {
+            threadWaits = true;
+            changed.notify_all(); // whatever the replay waits for, it gets no more
+            changed.wait(held, mayGoOn);
+            threadWaits = false;
+        }
         if (stopped)
             throw StopBeside{};
     }
 
-    // The caller: `told` lines replayed; wait until the thread got further or
-    // ended. Moves the area lines reported to areaLines.
+    // The caller: `told` lines replayed; wait until the thread got a good way
+    // further, waits itself, or ended. Moves the area lines reported to
+    // areaLines.
     Reached waitBeyond(std::int64_t told, AreaLines& areaLines)
     {
         std::unique_lock held(mutex);
         replayed = told;
-        changed.notify_all();
-        changed.wait(held, [&] { return reached.lines > told || reached.ended; });
+        if (threadWaits)
+            changed.notify_all();
+        replayWanted = told + linesPerWakeUp;
+        changed.wait(held, [&] {
+            return reached.lines >= replayWanted || reached.ended || (threadWaits && reached.lines > told);
+        });
         areaLines.append(waiting);
         return reached;
     }
@@ -162,6 +179,8 @@ struct PassLog {
     Reached reached;
     AreaLines waiting;
     std::optional<std::int64_t> replayed; // none before the replay starts
+    std::int64_t replayWanted = 0;        // the lines the replay waits for
+    bool threadWaits = false;
     bool stopped = false;
 };
 
