@@ -155,11 +155,15 @@ int runConvert(const ConvertOptions& options, const CommandOutput& output)
     try {
         if (options.type && isInferredType(*options.type))
             return BatchRun(files, nullptr, options, output).convertAll();
-        loadTypes(files, options.configuration, options.types, table);
-        const ListingType& type = table.entry(chosenType(table, options.type, options.configuration));
+        loadTypes(files, options.typeFiles, table);
+        const ListingType& type = table.entry(chosenType(table, options.type, typesSource(options.typeFiles)));
         return BatchRun(files, &type, options, output).convertAll();
     } catch (const CommandFault& fault) {
         writeMessage(output.messages, fault.message);
         return fault.status;
+    } catch (const Failure& failure) { // the configuration's name cannot be resolved
+        const std::string& name = options.typeFiles.configuration;
+        writeMessage(output.messages, configurationFailureText(failure, name, name));
+        return exitFailed;
     }
 }

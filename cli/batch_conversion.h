@@ -9,8 +9,7 @@
 
 struct ConvertOptions {
     std::optional<std::string> type;
-    std::string configuration{configurationName};
-    std::optional<std::string> types;
+    TypeFiles typeFiles;
     bool quiet = false;
     bool json = false;
     bool force = false; // put a result in place whatever its findings

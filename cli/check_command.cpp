@@ -38,12 +38,6 @@ std::string quoted(std::string_view text, bool utf8Locale)
     return shown + "\"";
 }
 
-// "1 type", "2 types".
-std::string counted(std::int64_t count, const std::string& singular, const std::string& plural)
-{
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
-
 std::string fieldName(std::int64_t position)
 {
     static constexpr std::array<const char*, 6> names = {
@@ -151,6 +145,8 @@ bool reportTypesFile(TextFile& files, const std::string& name, const CommandOutp
     std::string summary = name + ": " + counted(typeCount, "type", "types");
     if (!file.faults.empty())
         summary += " read whole, but a file with faults is not used: the type menu fails with code 13";
+    else if (typeCount != 0 && configurationTypes == 0)
+        summary += ", numbered from 1:";
     else if (typeCount != 0)
         summary += ", numbered on after " + counted(configurationTypes, "type", "types") + " of the configuration:";
     writeLine(output, summary);
@@ -165,7 +161,13 @@ bool reportTypesFile(TextFile& files, const std::string& name, const CommandOutp
 // Write the findings and the types; whether the type menu would load the file.
 bool reportConfiguration(TextFile& files, const CheckOptions& options, const CommandOutput& output, TypeTable& table)
 {
-    const std::string& name = options.configuration;
+    const std::string& name = options.typeFiles.configuration;
+    const std::string types = typesFileToRead(name, options.typeFiles.types);
+    if (typesFileAlone(options.typeFiles)) {
+        writeLine(output, name + ": not there, so a conversion takes the types of " + types +
+                              " alone (the interactive program needs " + name + ")");
+        return reportTypesFile(files, types, output, table, 0);
+    }
     const ConfigurationCheck check = checkConfiguration(readConfigurationLines(files, files.openForReading(name)));
     for (const ConfigurationFinding& finding : check.findings)
         writeLine(output, name + ":" + std::to_string(finding.line) + ": " + explanation(finding));
@@ -181,7 +183,6 @@ bool reportConfiguration(TextFile& files, const CheckOptions& options, const Com
                           (typeCount == 0 ? "" : ", as the menu numbers them:"));
     for (std::size_t index = 0; index < check.types.size(); ++index)
         writeLine(output, "  " + typeLine(static_cast<int>(index + 1), check.types[index], output.utf8Locale));
-    const std::string types = typesFileToRead(name, options.types);
     return reportTypesFile(files, types, output, table, static_cast<int>(check.types.size())) && loads;
 }
 
@@ -369,7 +370,7 @@ int runCheck(const CheckOptions& options, const CommandOutput& output)
             return exitFailed;
         if (options.listings.empty() && !options.type)
             return exitConverted;
-        const int type = chosenType(table, options.type, options.configuration);
+        const int type = chosenType(table, options.type, typesSource(options.typeFiles));
         int status = exitConverted;
         for (const std::string& listing : options.listings)
             if (!reportDryRun(files, listing, table, type, output))
@@ -379,7 +380,8 @@ int runCheck(const CheckOptions& options, const CommandOutput& output)
         writeMessage(output.messages, fault.message);
         return fault.status;
     } catch (const Failure& failure) { // the configuration file cannot be opened
-        writeMessage(output.messages, configurationFailureText(failure, options.configuration, options.configuration));
+        const std::string& name = options.typeFiles.configuration;
+        writeMessage(output.messages, configurationFailureText(failure, name, name));
         return exitFailed;
     }
 }

@@ -7,8 +7,7 @@
 #include "cli/batch_conversion.h"
 
 struct CheckOptions {
-    std::string configuration{configurationName};
-    std::optional<std::string> types;
+    TypeFiles typeFiles;
     std::optional<std::string> type;
     std::vector<std::string> listings;
     bool suggest = false; // work out each listing's layout instead

@@ -71,14 +71,18 @@ std::optional<std::string> unknownWord(CLI::App& app)
     return words.empty() ? std::nullopt : std::optional(words.front());
 }
 
-void addTypeOptions(CLI::App& command, std::optional<std::string>& type, std::string& configuration,
-                    std::optional<std::string>& types)
+void addTypeOptions(CLI::App& command, std::optional<std::string>& type, TypeFiles& typeFiles)
 {
     command.add_option("-t,--type", type, "the listing type: its number or its name, ignoring case")
         ->type_name("N|NAME")
         ->check([](const std::string& value) { return value.empty() ? std::string("an empty type") : std::string(); });
-    command.add_option("-c,--config", configuration, "the configuration file (default: " + std::string(configurationName) + ")")->type_name("FILE");
-    command.add_option("--types", types, "the types file, whose types follow the configuration's (default: " +
+    command
+        .add_option("-c,--config", typeFiles.configuration,
+                    "the configuration file (default: " + std::string(configurationName) +
+                        ", which may be missing when a types file is there)")
+        ->type_name("FILE")
+        ->each([&typeFiles](const std::string&) { typeFiles.configurationGiven = true; });
+    command.add_option("--types", typeFiles.types, "the types file, whose types follow the configuration's (default: " +
                                              std::string(typesFileName) + " beside the configuration, if there)")
         ->type_name("FILE");
 }
@@ -102,7 +106,7 @@ CLI::App* addConvertCommand(CLI::App& app, ConvertOptions& options)
 {
     CLI::App* command = app.add_subcommand("convert", "convert listings with a type, as the program does");
     command->allow_extras();
-    addTypeOptions(*command, options.type, options.configuration, options.types);
+    addTypeOptions(*command, options.type, options.typeFiles);
     command->add_flag("-q,--quiet", options.quiet, "draw no progress line");
     command->add_flag("--json", options.json, "one JSON object per listing instead of a line of text");
     command->add_flag("--force", options.force,
@@ -117,7 +121,7 @@ void addCheckCommand(CLI::App& app, CheckOptions& options)
     CLI::App* command = app.add_subcommand(
         "check", "explain the configuration file and, with listings, what a conversion would make of them");
     command->allow_extras();
-    addTypeOptions(*command, options.type, options.configuration, options.types);
+    addTypeOptions(*command, options.type, options.typeFiles);
     command->add_option("LISTING", options.listings, "listings to try the type on, writing nothing");
     command->add_flag("--suggest", options.suggest,
                       "work out each listing's layout and print it as a type to save in the types file");

@@ -195,7 +195,7 @@ std::string configurationFailureText(const Failure& failure, std::string_view co
     if (failure.reason == FailureReason::noSuchFile && configuration == configurationName) {
         std::error_code error;
         const std::string folder = std::filesystem::current_path(error).string();
-        return "no " + std::string(configurationName) + " in " + folder + " (give --config FILE)" +
+        return "no " + std::string(configurationName) + " in " + folder + " (give --config FILE, or --types FILE for a types file alone)" +
                codeSuffix(failure.code);
     }
     const auto* found = std::ranges::find(configurationWords, failure.code, &CodeWords::code);

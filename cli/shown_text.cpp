@@ -89,3 +89,8 @@ bool localeIsUtf8()
     }();
     return utf8;
 }
+
+std::string counted(std::int64_t count, const std::string& singular, const std::string& plural)
+{
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}

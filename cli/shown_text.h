@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// A count with its noun: "1 type", "2 types".
+std::string counted(std::int64_t count, const std::string& singular, const std::string& plural);
 
 // Bytes made safe to write to a terminal, as ls and less show names: every
 // byte that a terminal would take as a control (C0, DEL, and C1 as a raw byte

@@ -5,8 +5,10 @@
 
 #include "cli/command_fault.h"
 #include "cli/failure_text.h"
+#include "cli/shown_text.h"
 #include "conversion/type_table_loader.h"
 #include "conversion/types_file.h"
+#include "services/files/dos_name.h"
 #include "services/text/text_rules.h"
 
 namespace {
@@ -30,10 +32,10 @@ int typeNamed(const TypeTable& table, std::string_view name)
     return 0;
 }
 
-CommandFault badType(std::string_view type, std::string_view configuration, const TypeTable& table)
+CommandFault badType(std::string_view type, std::string_view source, const TypeTable& table)
 {
-    return {exitBadUsage, "--type " + std::string(type) + ": " + std::string(configuration) + " holds no such type (" +
-                              std::to_string(table.typeCount) + " types, numbered from 1; `zorlx check` lists them)"};
+    return {exitBadUsage, "--type " + std::string(type) + ": " + std::string(source) + " holds no such type (" +
+                              counted(table.typeCount, "type", "types") + ", numbered from 1; `zorlx check` lists them)"};
 }
 
 } // namespace
@@ -57,14 +59,28 @@ std::string typesFileToRead(std::string_view configuration, const std::optional<
     if (given)
         return *given;
     std::string beside = typesFileBeside(configuration);
-    return typesFilePresent(beside) ? beside : std::string();
+    return filePresent(beside) ? beside : std::string();
 }
 
-void loadTypes(TextFile& files, std::string_view configuration, const std::optional<std::string>& types,
-               TypeTable& table)
+bool typesFileAlone(const TypeFiles& typeFiles)
 {
-    loadConfiguration(files, configuration, table);
-    const std::string name = typesFileToRead(configuration, types);
+    return !typeFiles.configurationGiven && !typesFileToRead(typeFiles.configuration, typeFiles.types).empty() &&
+           !filePresent(typeFiles.configuration);
+}
+
+std::string typesSource(const TypeFiles& typeFiles)
+{
+    const std::string types = typesFileToRead(typeFiles.configuration, typeFiles.types);
+    if (typesFileAlone(typeFiles))
+        return types;
+    return types.empty() ? typeFiles.configuration : typeFiles.configuration + " and " + types;
+}
+
+void loadTypes(TextFile& files, const TypeFiles& typeFiles, TypeTable& table)
+{
+    if (!typesFileAlone(typeFiles))
+        loadConfiguration(files, typeFiles.configuration, table);
+    const std::string name = typesFileToRead(typeFiles.configuration, typeFiles.types);
     if (name.empty())
         return;
     TypesFile file;
@@ -83,17 +99,17 @@ void loadTypes(TextFile& files, std::string_view configuration, const std::optio
     appendTypes(table, file.types, [](std::int32_t, std::string_view) {});
 }
 
-int chosenType(const TypeTable& table, const std::optional<std::string>& type, std::string_view configuration)
+int chosenType(const TypeTable& table, const std::optional<std::string>& type, std::string_view source)
 {
     if (!type) {
         if (table.typeCount == 1)
             return 1;
-        throw CommandFault{exitBadUsage, std::string(configuration) + " holds " + std::to_string(table.typeCount) +
+        throw CommandFault{exitBadUsage, std::string(source) + " holds " + std::to_string(table.typeCount) +
                                              " types: choose one with --type (`zorlx check` lists them)"};
     }
     const std::optional<int> number = wholeNumber(*type);
     const int chosen = number ? *number : typeNamed(table, *type);
     if (chosen < 1 || chosen > table.typeCount)
-        throw badType(*type, configuration, table);
+        throw badType(*type, source, table);
     return chosen;
 }

@@ -32,51 +32,50 @@ MarkedAreaCount::MarkedAreaCount(const RichLayout& layout) : layout_(layout)
         scanners_.emplace_back(marker);
 }
 
-// A line without a marker is no header; the kind it leaves behind is what a
-// continuation after it needs: none for an ignored line, a record's for a
-// record, the kind before it for a continuation (of the record before), and
-// for a line of a continuation's form that follows no record, a record's
-// when it is one. Only a line of no continuation's form may wait to be
-// decided: what follows it, up to a marked line or one of a continuation's
-// form, never asks.
-bool MarkedAreaCount::take(std::string_view line, TextFile::BufferAhead ahead)
+// A marked line is no header when ignored, a record, or a continuation: of
+// a continuation's form after a record or a continuation of one.
+bool MarkedAreaCount::takeMarked(std::string_view text)
 {
-    std::string_view text;
-    const bool marked = isMarked(line, ahead);
-    const bool continuationForm = hasContinuationForm(line, layout_.continuation, text);
-    if (!marked && !continuationForm) {
-        after_ = After::decidedBy;
-        deciding_ = line;
-        return false;
-    }
+    const bool afterRecordBefore = afterRecord();
+    unmarked_.clear();
+    const IndentedLine line(text);
     if (isIgnoredLine(line, layout_)) {
-        after_ = After::other;
+        afterRecordBefore_ = false;
         return false;
     }
-    const bool recordOrContinuation = (continuationForm && afterRecord()) || isRecord(line);
-    after_ = recordOrContinuation ? After::record : After::other;
-    return marked && !recordOrContinuation;
-}
-
-bool MarkedAreaCount::isMarked(std::string_view line, TextFile::BufferAhead ahead)
-{
-    return holdsHeaderMarker(line, testedInLine_) ||
-           std::ranges::any_of(scanners_, [&](MarkerScanner& scanner) { return scanner.holds(line, ahead); });
+    std::string_view carried;
+    const bool continuationForm = hasContinuationForm(line, layout_.continuation, carried);
+    afterRecordBefore_ = (continuationForm && afterRecordBefore) || isRecord(line);
+    return !afterRecordBefore_;
 }
 
 void MarkedAreaCount::settle()
 {
-    afterRecord();
+    afterRecordBefore_ = afterRecord();
+    unmarked_.clear();
 }
 
-bool MarkedAreaCount::afterRecord()
+// The kind a line leaves behind is what a continuation after it needs: none
+// for an ignored line, a record's for a record, and for any other line of a
+// continuation's form (then a continuation when it follows a record or a
+// continuation of one) the kind before it. So the lines are looked at back
+// from the last, up to the first that tells it by itself.
+bool MarkedAreaCount::afterRecord() const
 {
-    if (after_ == After::decidedBy)
-        after_ = !isIgnoredLine(deciding_, layout_) && isRecord(deciding_) ? After::record : After::other;
-    return after_ == After::record;
+    for (auto text = unmarked_.rbegin(); text != unmarked_.rend(); ++text) {
+        const IndentedLine line(*text);
+        std::string_view carried;
+        if (isIgnoredLine(line, layout_))
+            return false;
+        if (isRecord(line))
+            return true;
+        if (!hasContinuationForm(line, layout_.continuation, carried))
+            return false;
+    }
+    return afterRecordBefore_;
 }
 
-bool MarkedAreaCount::isRecord(std::string_view line) const
+bool MarkedAreaCount::isRecord(const IndentedLine& line) const
 {
     return richRecordOf(line, layout_).has_value();
 }

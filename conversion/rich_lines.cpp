@@ -14,6 +14,11 @@ constexpr std::string_view boxTops = "\xC9\xDA\xD5\xD6";    // ╔ ┌ ╒ ╓
 constexpr std::string_view boxBottoms = "\xC8\xC0\xD4\xD3\xC7\xC3\xCC\xC6"; // ╚ └ ╘ ╙ ╟ ├ ╠ ╞
 constexpr std::string_view boxBars = "\xBA\xB3";            // ║ │
 
+bool isBoxBar(char c)
+{
+    return c == boxBars[0] || c == boxBars[1];
+}
+
 bool startsWithOneOf(std::string_view text, std::string_view characters)
 {
     return !text.empty() && characters.find(text.front()) != std::string_view::npos;
@@ -33,9 +38,7 @@ bool startsWithText(std::string_view text, std::string_view start)
 
 std::string_view withoutLeadingBlanks(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    return text;
+    return text.substr(endOfBlanks(text, 0));
 }
 
 } // namespace
@@ -102,13 +105,16 @@ RichLineRules::RichLineRules(const RichLayout& layout)
 bool RichLineRules::decideNow(RichLine& line)
 {
     line.kind = RichLineKind::dropped;
-    if (std::exchange(takenByHeader_, false) || isIgnoredLine(line.text, layout_))
+    if (std::exchange(takenByHeader_, false))
         return true;
-    if (afterRecord_ && hasContinuationForm(line.text, layout_.continuation, line.kept)) {
+    const IndentedLine indented(line.text);
+    if (isIgnoredLine(indented, layout_))
+        return true;
+    if (afterRecord_ && hasContinuationForm(indented, layout_.continuation, line.kept)) {
         line.kind = RichLineKind::continuation;
         return true;
     }
-    if (const std::optional<RichRecord> record = richRecordOf(line.text, layout_)) {
+    if (const std::optional<RichRecord> record = richRecordOf(indented, layout_)) {
         line.kind = RichLineKind::record;
         line.record = *record;
         return true;
@@ -155,14 +161,14 @@ void RichLineRules::noteBefore(std::string_view line, RichLineKind kind)
     boxTopBefore_ = isBoxTop(line);
 }
 
-bool isIgnoredLine(std::string_view line, const RichLayout& layout)
+bool isIgnoredLine(const IndentedLine& line, const RichLayout& layout)
 {
     if (layout.ignored.empty())
         return false;
-    std::size_t start = 0;
-    while (start < line.size() && (isBlank(line[start]) || line[start] == '\xBA' || line[start] == '\xB3'))
+    std::size_t start = line.indent;
+    while (start < line.text.size() && (isBlank(line.text[start]) || isBoxBar(line.text[start])))
         ++start;
-    const std::string_view text = line.substr(start);
+    const std::string_view text = line.text.substr(start);
     return std::ranges::any_of(layout.ignored, [text](const Text& start) {
         return !text.empty() && startsWithText(text, start);
     });
@@ -206,11 +212,11 @@ bool holdsHeaderMarker(std::string_view line, const RichLayout& layout)
     });
 }
 
-bool hasContinuationForm(std::string_view line, const ContinuationRule& rule, std::string_view& text)
+bool hasContinuationForm(const IndentedLine& line, const ContinuationRule& rule, std::string_view& text)
 {
     std::string_view rest;
-    const std::string_view unindented = withoutLeadingBlanks(line);
-    const auto indent = static_cast<int>(line.size() - unindented.size());
+    const std::string_view unindented = line.unindented();
+    const auto indent = static_cast<int>(line.indent);
     if (!rule.prefix.empty()) {
         const bool atColumn = rule.column == 0 || indent == rule.column - 1;
         if (atColumn && startsWithText(unindented, rule.prefix))
@@ -224,8 +230,8 @@ bool hasContinuationForm(std::string_view line, const ContinuationRule& rule, st
         rest = unindented;
     }
     if (!rule.after.empty()) {
-        const std::size_t after = line.find(rule.after);
-        rest = after == std::string_view::npos ? std::string_view() : line.substr(after + rule.after.size());
+        const std::size_t after = line.text.find(rule.after);
+        rest = after == std::string_view::npos ? std::string_view() : line.text.substr(after + rule.after.size());
     }
     text = trimBlanks(rest);
     return true;

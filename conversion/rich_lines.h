@@ -30,12 +30,12 @@ std::string_view boxTitle(std::string_view line);
 // The title in brackets on a rule line; empty when the line is none.
 std::string_view bracketedTitle(std::string_view line, std::string_view rules);
 // Whether the layout never keeps the line (it starts with an ignored start).
-bool isIgnoredLine(std::string_view line, const RichLayout& layout);
+bool isIgnoredLine(const IndentedLine& line, const RichLayout& layout);
 // Whether the line holds the marker of a header rule told by its marker.
 bool holdsHeaderMarker(std::string_view line, const RichLayout& layout);
 // Whether the line has the continuation rule's form, whatever comes before
 // it; `text` is then what it carries on.
-bool hasContinuationForm(std::string_view line, const ContinuationRule& rule, std::string_view& text);
+bool hasContinuationForm(const IndentedLine& line, const ContinuationRule& rule, std::string_view& text);
 
 // Decides the kind of each line of a listing under a richer type, in order.
 // Some kinds depend on the lines around: a title between two rules or in a

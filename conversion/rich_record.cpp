@@ -65,13 +65,7 @@ public:
 private:
     std::string_view rest_;
 
-    static std::string_view trimLeadingBlanks(std::string_view text)
-    {
-        std::size_t first = 0;
-        while (first < text.size() && isBlank(text[first]))
-            ++first;
-        return text.substr(first);
-    }
+    static std::string_view trimLeadingBlanks(std::string_view text) { return text.substr(endOfBlanks(text, 0)); }
 
     // The digits at `at`, from `fewest` to `most` of them; 0 when too few.
     static std::size_t digits(std::string_view text, std::size_t at, std::size_t fewest, std::size_t most)
@@ -149,7 +143,7 @@ private:
         case FieldKind::count:
             return countLength(text);
         case FieldKind::word:
-            return static_cast<std::size_t>(std::ranges::find_if(text, isBlank) - text.begin());
+            return endOfWord(text, 0);
         case FieldKind::text:
             return text.starts_with(field.text) ? field.text.size() : 0;
         }
@@ -158,23 +152,18 @@ private:
 };
 
 // The name word of the line: at the rule's column, or the first word.
-std::optional<std::string_view> nameWord(std::string_view line, const NameRule& rule)
+std::optional<std::string_view> nameWord(const IndentedLine& line, const NameRule& rule)
 {
-    std::size_t start = 0;
-    if (rule.column == 0) {
-        while (start < line.size() && isBlank(line[start]))
-            ++start;
-    } else {
+    std::size_t start = line.indent;
+    if (rule.column != 0) {
         start = static_cast<std::size_t>(rule.column - 1);
-        if (start >= line.size() || (start > 0 && !isBlank(line[start - 1])))
+        if (start >= line.text.size() || (start > 0 && !isBlank(line.text[start - 1])))
             return std::nullopt;
     }
-    std::size_t end = start;
-    while (end < line.size() && !isBlank(line[end]))
-        ++end;
+    const std::size_t end = endOfWord(line.text, start);
     if (end == start)
         return std::nullopt;
-    return line.substr(start, end - start);
+    return line.text.substr(start, end - start);
 }
 
 } // namespace
@@ -185,8 +174,7 @@ bool isNameCharacter(char c)
 }
 std::string_view trimBlanks(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
+    text.remove_prefix(endOfBlanks(text, 0));
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
@@ -226,17 +214,18 @@ bool isFileName(std::string_view word, const NameRule& rule)
     return dots == 1 && lastDot <= shortNameLength && extension <= shortExtensionLength;
 }
 
-std::optional<RichRecord> richRecordOf(std::string_view line, const RichLayout& layout)
+std::optional<RichRecord> richRecordOf(const IndentedLine& line, const RichLayout& layout)
 {
     const std::optional<std::string_view> name = nameWord(line, layout.name);
     if (!name || !isFileName(*name, layout.name))
         return std::nullopt;
-    Fields fields(line.substr(static_cast<std::size_t>(name->data() + name->size() - line.data())));
+    const std::string_view text = line.text;
+    Fields fields(text.substr(static_cast<std::size_t>(name->data() + name->size() - text.data())));
     for (const RecordField& field : layout.fields)
         if (!fields.take(field) && !field.optional)
             return std::nullopt;
-    std::size_t start = fields.used(line);
+    std::size_t start = fields.used(text);
     if (layout.description.column > 0)
         start = std::max(start, static_cast<std::size_t>(layout.description.column - 1));
-    return RichRecord{*name, trimBlanks(line.substr(std::min(start, line.size())))};
+    return RichRecord{*name, trimBlanks(text.substr(std::min(start, text.size())))};
 }

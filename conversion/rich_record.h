@@ -18,6 +18,33 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// The place of the first character from `at` on that is no blank, or that
+// is one; the text's size when there is none.
+inline std::size_t endOfBlanks(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return at;
+}
+inline std::size_t endOfWord(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && !isBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// A listing line with the blanks it starts with counted once, for the line
+// tests that each look past them (whether it is ignored, a continuation, a
+// record).
+struct IndentedLine {
+    IndentedLine(std::string_view line) : text(line), indent(endOfBlanks(line, 0)) {}
+
+    std::string_view text;
+    std::size_t indent; // the blanks it starts with
+
+    std::string_view unindented() const { return text.substr(indent); }
+};
+
 // The text without blanks at its start, or at its end.
 std::string_view trimBlanks(std::string_view text);
 
@@ -32,4 +59,4 @@ bool isFileName(std::string_view word, const NameRule& rule);
 
 // The record the line holds under the layout: a file name at the name's place,
 // every field that is not optional in its turn, then the description.
-std::optional<RichRecord> richRecordOf(std::string_view line, const RichLayout& layout);
+std::optional<RichRecord> richRecordOf(const IndentedLine& line, const RichLayout& layout);

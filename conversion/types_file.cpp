@@ -445,11 +445,6 @@ TypesFile readTypesFile(TextFile& files, std::string_view name)
     return parseTypesFile(text);
 }
 
-bool typesFilePresent(std::string_view name)
-{
-    return !matchingFiles(resolveDosName(name)).empty();
-}
-
 void appendTypes(TypeTable& table, const std::vector<ListingType>& types, const EntryNamed& entryNamed)
 {
     for (const ListingType& type : types) {
@@ -463,7 +458,8 @@ void appendTypes(TypeTable& table, const std::vector<ListingType>& types, const 
 
 void loadTypesFile(TextFile& files, std::string_view name, TypeTable& table, const EntryNamed& entryNamed)
 {
-    if (!typesFilePresent(name))
+    // Without a types file, only the configuration's types are offered.
+    if (!filePresent(name))
         return;
     const TypesFile file = readTypesFile(files, name);
     if (!file.faults.empty())

@@ -61,10 +61,6 @@ TypesFile parseTypesFile(std::string_view text);
 // read it is raised.
 TypesFile readTypesFile(TextFile& files, std::string_view name);
 
-// Whether there is a file of that name to read: without one, only the
-// configuration's types are offered.
-bool typesFilePresent(std::string_view name);
-
 // Add the types to the table after those it holds, numbered on, telling each
 // number and name as it is added.
 void appendTypes(TypeTable& table, const std::vector<ListingType>& types, const EntryNamed& entryNamed);

@@ -272,3 +272,8 @@ std::vector<std::string> matchingFiles(const DosName& name)
     std::ranges::sort(matches);
     return matches;
 }
+
+bool filePresent(std::string_view name)
+{
+    return !matchingFiles(resolveDosName(name)).empty();
+}

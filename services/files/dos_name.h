@@ -60,3 +60,6 @@ void forEachEntry(const std::string& directory, const std::function<void(std::st
 // name's own file, or every match of its wildcard pattern except hidden
 // (dot) files. A directory that cannot be read holds no match.
 std::vector<std::string> matchingFiles(const DosName& name);
+
+// Whether the name stands for an ordinary file to read.
+bool filePresent(std::string_view name);

@@ -234,11 +234,52 @@ TEST(BatchConversionTest, TheTypesFileIsTheOneGivenOrTheOneBesideTheConfiguratio
         dir.write("board/NONE.TOML", "[[type]]\nname = \"None\"\nname_column = 40\n");
         dir.write("FILES.LST", sizesListing);
         ConvertOptions options = convertOptions(c.type, {"FILES.LST"});
-        options.configuration = "board/ZORLX.CFG";
-        options.types = c.types;
+        options.typeFiles.configuration = "board/ZORLX.CFG";
+        options.typeFiles.types = c.types;
         const BatchRun run = convertInBatch(options);
         EXPECT_EQ(run.status, c.status) << c.description;
         EXPECT_EQ(run.messages, c.messages) << c.description;
+    }
+}
+
+TEST(BatchConversionTest, WithoutAConfigurationGivenOrThereTheTypesFileAloneHoldsTheTypes)
+{
+    struct Case {
+        const char* description;
+        std::optional<std::string> types;
+        std::optional<std::string> configuration; // given with --config
+        std::string type;
+        int status;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"beside, by number", std::nullopt, std::nullopt, "1", 0, ""},
+        {"given, by name", "board/MORE.TOML", std::nullopt, "sizes", 0, ""},
+        {"numbered from 1", std::nullopt, std::nullopt, "2", 2,
+         "zorlx: --type 2: ZORLX.TOML holds no such type (1 type, numbered from 1; `zorlx check` lists them)\n"},
+        {"a configuration given is still read", std::nullopt, "board/ZORLX.CFG", "1", 1,
+         "zorlx: board/ZORLX.CFG: no such file (code 53)\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directory("board");
+        dir.write("ZORLX.TOML", typesFile);
+        dir.write("board/MORE.TOML", typesFile);
+        dir.write("FILES.LST", sizesListing);
+        ConvertOptions options = convertOptions(c.type, {"FILES.LST"});
+        options.typeFiles.types = c.types;
+        if (c.configuration) {
+            options.typeFiles.configuration = *c.configuration;
+            options.typeFiles.configurationGiven = true;
+        }
+        const BatchRun run = convertInBatch(options);
+        EXPECT_EQ(run.status, c.status) << c.description;
+        EXPECT_EQ(run.messages, c.messages) << c.description;
+        if (c.status == 0) {
+            EXPECT_EQ(dir.read("FILES.BBS"), crlfLines({ruleBytes, "Utilities", ruleBytes, "PKZIP.EXE The zipper",
+                                                        "             of all zippers"}))
+                << c.description;
+        }
     }
 }
 
@@ -429,9 +470,9 @@ TEST(BatchConversionTest, FindsFilesByDosNameRulesWhateverTheirCaseAndLength)
     dir.write("conf/types.cfg", crlfLines({"Only", "10", "2", "34", "9", "File Area"}));
     dir.write("FILES.LST", listing);
     ConvertOptions options = convertOptions("1", {"FILES.LST"});
-    options.configuration = "conf/types.cfg";
+    options.typeFiles.configuration = "conf/types.cfg";
     EXPECT_EQ(convertInBatch(options).status, 0);
-    options.configuration = "conf/.types.cfg";
+    options.typeFiles.configuration = "conf/.types.cfg";
     EXPECT_EQ(convertInBatch(options).messages,
               "zorlx: conf/.types.cfg: a name holds at most one dot, and not at its start (code 64)\n");
 }
@@ -625,10 +666,11 @@ TEST(BatchConversionTest, AMissingDefaultConfigurationIsSaidWithTheFolderItWasLo
     TempDir dir;
     exampleListing(dir);
     const std::string expected = "zorlx: no ZORLX.CFG in " + std::filesystem::current_path().string() +
-                                 " (give --config FILE) (code 53)\n";
+                                 " (give --config FILE, or --types FILE for a types file alone)"
+                                 " (code 53)\n";
     EXPECT_EQ(convertInBatch(convertOptions("1", {"FILES.LST"})).messages, expected);
     ConvertOptions options = convertOptions("1", {"FILES.LST"});
-    options.configuration = "other.cfg";
+    options.typeFiles.configuration = "other.cfg";
     EXPECT_EQ(convertInBatch(options).messages, "zorlx: other.cfg: no such file (code 53)\n");
 }
 

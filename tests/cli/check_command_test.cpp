@@ -342,6 +342,7 @@ TEST(CheckCommandTest, TheTypesFileIsCheckedAndItsTypesNumberedOnAndMeasured)
         std::optional<std::string> type;
         int status;
         std::vector<std::string> shown; // pieces of the output
+        bool configurationThere = true;
     };
     const std::string names = "[[type]]\nname = \"Names\"\nname_column = 2\nextension = \"required\"\n"
                               "[[type.header]]\nform = \"start\"\ntext = \"  File Area\"\n";
@@ -373,10 +374,19 @@ TEST(CheckCommandTest, TheTypesFileIsCheckedAndItsTypesNumberedOnAndMeasured)
          1,
          {"ZORLX.TOML:3: unknown key indent in a [[type]]",
           "ZORLX.TOML: 0 types read whole, but a file with faults is not used: the type menu fails with code 13\n"}},
+        {"no configuration: the types file's alone, numbered from 1",
+         names,
+         "1",
+         1,
+         {"ZORLX.CFG: not there, so a conversion takes the types of ZORLX.TOML alone (the interactive program "
+          "needs ZORLX.CFG)\nZORLX.TOML: 1 type, numbered from 1:\n  1  \"Names\": name at column 2",
+          "FILES.LST with type 1 \"Names\":\n"},
+         false},
     };
     for (const Case& c : cases) {
         TempDir dir;
-        dir.write("ZORLX.CFG", standard + plain);
+        if (c.configurationThere)
+            dir.write("ZORLX.CFG", standard + plain);
         dir.write("ZORLX.TOML", c.types);
         dir.write("FILES.LST", listing);
         CapturedStream results;
