@@ -51,6 +51,24 @@ bool countsAreas(const ListingType& type)
     return type.layout ? !type.layout->headers.empty() : type.markerLength != 0;
 }
 
+void countAreasOf(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
+                  std::string_view listing, ProgressHook progress)
+{
+    if (type.layout)
+        countRichAreas(*type.layout, counters, files, pass, listing, progress);
+    else
+        countAreas(type, counters, files, pass, listing, progress);
+}
+
+void extractRecordsOf(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
+                      ProgressHook progress)
+{
+    if (type.layout)
+        extractRichRecords(*type.layout, counters, files, pass, progress);
+    else
+        extractRecords(type, counters, files, pass, progress);
+}
+
 // The threads beside the passes, stopped wherever the program ends while
 // the passes run.
 class WorkBeside {
@@ -85,16 +103,12 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
         if (reformatting)
             reformatting->stop();
     });
-    if (type.layout && countsAreas(type))
-        countRichAreas(*type.layout, counters, files, opened.pass, listing, progress);
-    else if (countsAreas(type))
-        countAreas(type, counters, files, opened.pass, listing, progress);
+    if (countsAreas(type))
+        countAreasOf(type, counters, files, opened.pass, listing, progress);
     if (extraction && extraction->running())
         extraction->finish(counters, progress);
-    else if (type.layout)
-        extractRichRecords(*type.layout, counters, files, opened.pass, progress);
     else
-        extractRecords(type, counters, files, opened.pass, progress);
+        extractRecordsOf(type, counters, files, opened.pass, progress);
     if (reformatting && reformatting->running())
         reformatting->finish(counters, progress, beforePlacing);
     else
