@@ -1,8 +1,14 @@
 #include "conversion/listing_conversion.h"
 
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "conversion/extraction_beside.h"
 #include "conversion/reformat_beside.h"
 #include "conversion/rich_passes.h"
 #include "services/flow/error_code.h"
+#include "services/flow/thread_beside.h"
 #include "services/text/text_rules.h"
 
 CompanionNames companionsOf(TextFile& files, FileHandle input, std::string_view listing)
@@ -37,20 +43,60 @@ ConversionFiles openConversionFiles(TextFile& files, std::string_view listing)
     return opened;
 }
 
+namespace {
+
+// Whether the type's areas are counted before the extraction.
+bool countsAreas(const ListingType& type)
+{
+    return type.layout ? !type.layout->headers.empty() : type.markerLength != 0;
+}
+
+// The threads beside the passes, stopped wherever the program ends while
+// the passes run.
+class WorkBeside {
+public:
+    WorkBeside(TextFile& files, std::function<void()> stop) : files_(files) { files.setWorkBeside(std::move(stop)); }
+    ~WorkBeside() { files_.setWorkBeside(nullptr); }
+    WorkBeside(const WorkBeside&) = delete;
+    WorkBeside& operator=(const WorkBeside&) = delete;
+
+private:
+    TextFile& files_;
+};
+
+} // namespace
+
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
                std::string_view listing, ProgressHook progress, const BeforePlacing& beforePlacing)
 {
-    if (type.layout && !type.layout->headers.empty())
+    // The reformatting follows the intermediate file from before its first
+    // line; the extraction runs beside the count where there is one. On one
+    // processor they would only take turns, at a cost.
+    const bool beside = threadsRunSideBySide();
+    std::optional<ReformatBeside> reformatting;
+    if (beside)
+        reformatting.emplace(type, files, opened);
+    std::optional<ExtractionBeside> extraction;
+    if (beside && countsAreas(type))
+        extraction.emplace(type, files, opened, listing);
+    const WorkBeside stopBeside(files, [&] {
+        if (extraction)
+            extraction->stop();
+        if (reformatting)
+            reformatting->stop();
+    });
+    if (type.layout && countsAreas(type))
         countRichAreas(*type.layout, counters, files, opened.pass, listing, progress);
-    else if (!type.layout && type.markerLength != 0)
+    else if (countsAreas(type))
         countAreas(type, counters, files, opened.pass, listing, progress);
-    ReformatBeside reformatting(type, files, opened);
-    if (type.layout)
+    if (extraction && extraction->running())
+        extraction->finish(counters, progress);
+    else if (type.layout)
         extractRichRecords(*type.layout, counters, files, opened.pass, progress);
     else
         extractRecords(type, counters, files, opened.pass, progress);
-    if (reformatting.running())
-        reformatting.finish(counters, progress, beforePlacing);
+    if (reformatting && reformatting->running())
+        reformatting->finish(counters, progress, beforePlacing);
     else
         reformatListing(type, counters, files, opened.names, progress, beforePlacing);
     files.releaseHold(listing);

@@ -95,8 +95,14 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
 void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
                     ProgressHook progress)
 {
-    TextFile::Reader input = files.reader(pass.input);
-    TextFile::Writer output = files.writer(pass.output);
+    extractRecordLines(type, counters, files.reader(pass.input), files.writer(pass.output), progress);
+    files.closeFile(pass.input);
+    files.closeFile(pass.output);
+}
+
+void extractRecordLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
+                        TextFile::Writer output, ProgressHook progress)
+{
     MarkerScanner markers(type);
     progress.beforeLine();
     // With a marker length and a dot column that cannot fail, the lines
@@ -121,6 +127,4 @@ void extractRecords(const ListingType& type, ConversionCounters& counters, TextF
             break;
         }
     }
-    files.closeFile(pass.input);
-    files.closeFile(pass.output);
 }

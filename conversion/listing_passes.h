@@ -28,3 +28,8 @@ void countAreas(const ListingType& type, ConversionCounters& counters, TextFile&
 // intermediate file; closes both files.
 void extractRecords(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
                     ProgressHook progress);
+
+// The extraction pass's lines: every line of input, its file records and
+// area blocks written to output.
+void extractRecordLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
+                        TextFile::Writer output, ProgressHook progress);

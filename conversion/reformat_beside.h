@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <memory>
 
 #include "conversion/conversion_counters.h"
@@ -15,10 +14,7 @@
 // file itself, and writes the converted listing. What a user sees is what the
 // passes one after the other give:
 // - the caller's progress hears of the reformatting's lines and area blocks
-//   only once the extraction is done, replayed in order from what the thread
-//   has finished, so it sees the counters as they stand at moments of a run
-//   of one pass after the other and stops the conversion (a key, a signal)
-//   just as there; the thread runs only a short way ahead of that replay;
+//   only once the extraction is done, replayed as PassBeside does;
 // - a failure of the thread is raised once the extraction is done and its
 //   lines up to the failing one are replayed, which is where the passes one
 //   after the other meet it; a failure of the extraction stops the thread
@@ -30,7 +26,8 @@
 class ReformatBeside {
 public:
     // Open the intermediate file to follow and the converted listing, and
-    // start the thread; with the extraction's files open as `opened`.
+    // start the thread; with the extraction's files open as `opened`. Before
+    // anything writes the intermediate file.
     ReformatBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened);
     // Stops the thread, when it runs, and waits for it.
     ~ReformatBeside();
@@ -45,10 +42,10 @@ public:
     // (Where no thread can be started, finish converts on the caller's.)
     bool running() const;
 
-private:
-    void stopThread();
-    std::exception_ptr replay(ConversionCounters& counters, ProgressHook& progress);
+    // Stop the thread, when it runs, and wait for it.
+    void stop();
 
+private:
     struct Run;
     std::unique_ptr<Run> run_;
     TextFile& files_;

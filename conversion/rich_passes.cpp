@@ -90,8 +90,14 @@ void countRichAreas(const RichLayout& layout, ConversionCounters& counters, Text
 void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
                         const PassFiles& pass, ProgressHook progress)
 {
-    TextFile::Reader input = files.reader(pass.input);
-    TextFile::Writer output = files.writer(pass.output);
+    extractRichRecordLines(layout, counters, files.reader(pass.input), files.writer(pass.output), progress);
+    files.closeFile(pass.input);
+    files.closeFile(pass.output);
+}
+
+void extractRichRecordLines(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader input,
+                            TextFile::Writer output, ProgressHook progress)
+{
     progress.beforeLine();
     // A record is written as the converted listing holds it. One without a
     // description is held: when the line after it carries on its
@@ -149,8 +155,6 @@ void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, 
         }
     });
     writeHeld({});
-    files.closeFile(pass.input);
-    files.closeFile(pass.output);
 }
 
 std::string_view richConvertedLine(std::string_view line, const RichLayout& layout, Text& room)

@@ -26,6 +26,11 @@ void countRichAreas(const RichLayout& layout, ConversionCounters& counters, Text
 void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
                         const PassFiles& pass, ProgressHook progress);
 
+// The extraction's lines: every line of input through the rules, written to
+// output as extractRichRecords writes them.
+void extractRichRecordLines(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader input,
+                            TextFile::Writer output, ProgressHook progress);
+
 // The converted listing's line for a line of the intermediate file: a rule
 // and a record as they are, a header without its flag, a continuation after
 // the layout's written start, joined in the caller's buffer.

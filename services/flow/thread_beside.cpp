@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <pthread.h>
+#include <sched.h>
 
 #include "services/flow/terminating_signals.h"
 
@@ -20,4 +21,12 @@ std::thread threadWithoutProgramSignals(std::function<void()> work)
     std::thread thread(std::move(work));
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return thread;
+}
+
+bool threadsRunSideBySide()
+{
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    // A machine of more processors than the set holds refuses to fill it.
+    return sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) > 1;
 }

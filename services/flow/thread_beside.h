@@ -9,3 +9,7 @@
 // that draws the screen. (A fault of this thread's own still ends the
 // program, by the signal's usual course, with no clean-up of its files.)
 std::thread threadWithoutProgramSignals(std::function<void()> work);
+
+// Whether this process may run on more than one processor: only then does a
+// thread beside its own work at the same time rather than take turns with it.
+bool threadsRunSideBySide();

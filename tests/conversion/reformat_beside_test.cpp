@@ -1,6 +1,8 @@
-// The passes with the reformatting beside the extraction against the passes
-// one after the other: the same files, the same failure, and the progress told
-// of every line with the same counters, up to a failure or a stop.
+// The passes with the extraction beside the area count and the reformatting
+// beside the extraction against the passes one after the other: the same
+// files, the same failure, and the progress told of every line with the same
+// counters, up to a failure or a stop.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -160,7 +162,7 @@ const Disturbance removeIntermediateInExtraction = [](PassRig& rig) {
 };
 
 const Disturbance stopInReformatting = [](PassRig& rig) {
-    if (rig.counters.recordsConverted == 5'000)
+    if (rig.counters.recordsConverted == 1'000)
         throw StopHere{};
 };
 
@@ -168,6 +170,33 @@ const Disturbance stopInExtraction = [](PassRig& rig) {
     if (rig.counters.recordsRead == 30'000)
         throw StopHere{};
 };
+
+// The count reads lines 1 to 20,000 of listingOf(20'000), the extraction
+// 20,001 to 40,000.
+const Disturbance stopInCount = [](PassRig& rig) {
+    if (rig.counters.recordsRead == 5'000)
+        throw StopHere{};
+};
+
+// Another program changes the listing at a line: its modification time, so
+// that what is read stays the same and only the hold can tell.
+Disturbance listingTouchedAt(std::int64_t line)
+{
+    return [line](PassRig& rig) {
+        if (rig.counters.recordsRead == line) {
+            const std::filesystem::path listing = rig.dir.path() / "FILES.LST";
+            std::filesystem::last_write_time(listing, std::filesystem::last_write_time(listing) - std::chrono::hours(1));
+        }
+    };
+}
+
+const Disturbance listingRemovedInCount = [](PassRig& rig) {
+    if (rig.counters.recordsRead == 5'000)
+        std::filesystem::remove(rig.dir.path() / "FILES.LST");
+};
+
+// An area header too long for its block: only the extraction fails on it.
+const std::string headerTooLongToExtract = "File area " + std::string(32'767 - 10, 'h');
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, PassesBeside,
@@ -186,7 +215,17 @@ INSTANTIATE_TEST_SUITE_P(
         BesideCase{"StopInTheExtraction", listingOf(20'000), standardType(), stopInExtraction},
         BesideCase{"RichType", listingOf(20'000), richType(), nullptr},
         BesideCase{"RichTypeStopInTheReformatting", listingOf(20'000), richType(), stopInReformatting},
-        BesideCase{"RichTypeStopInTheExtraction", listingOf(20'000), richType(), stopInExtraction}),
+        BesideCase{"RichTypeStopInTheExtraction", listingOf(20'000), richType(), stopInExtraction},
+        BesideCase{"StopInTheCount", listingOf(20'000), standardType(), stopInCount},
+        BesideCase{"RichTypeStopInTheCount", listingOf(20'000), richType(), stopInCount},
+        BesideCase{"ListingChangedInTheCount", listingOf(20'000), standardType(), listingTouchedAt(5'000)},
+        BesideCase{"RichTypeListingChangedInTheCount", listingOf(20'000), richType(), listingTouchedAt(5'000)},
+        BesideCase{"ListingRemovedInTheCount", listingOf(20'000), standardType(), listingRemovedInCount},
+        BesideCase{"ListingChangedInTheExtraction", listingOf(20'000), standardType(), listingTouchedAt(30'000)},
+        BesideCase{"CountFailureComesBeforeAnEarlierExtractionFailure",
+                   listingOf(20'000, {{1'000, headerTooLongToExtract}}), standardType(), listingTouchedAt(15'000)},
+        BesideCase{"ExtractionFailsOnAHeader", listingOf(20'000, {{1'000, headerTooLongToExtract}}), standardType(),
+                   nullptr}),
     [](const ::testing::TestParamInfo<BesideCase>& info) { return info.param.name; });
 
 // A converted listing that cannot be opened is refused where the passes one

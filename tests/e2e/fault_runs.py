@@ -314,20 +314,27 @@ def open_files(pid):
 
 def passes_in_first_half(pid, listing_bytes, converted_bytes):
     """The passes the stopped program is in the first half of, by its open
-    files. The reformatting may run beside the extraction: it is in its first
-    half while the converted listing written holds less than half of what a
-    whole conversion writes. The converted listing is written under a hidden
-    name; FILES.BBS itself is open only while the batch conversion counts the
-    records of the earlier one, before the passes."""
+    files; the passes may run beside one another. The area count reads the
+    listing through the descriptor the program also keeps, duplicated, to
+    hold the listing locked: its position is the one two of the listing's
+    descriptors share (until the count reopens the listing). The extraction
+    reads through a descriptor whose position no other shares. The
+    reformatting is in its first half while the converted listing written
+    holds less than half of what a whole conversion writes. The converted
+    listing is written under a hidden name; FILES.BBS itself is open only
+    while the batch conversion counts the records of the earlier one, before
+    the passes."""
     files = open_files(pid)
     converted = [position for name, position in files if name.startswith(".FILES.BBS.")]
     listing = [position for name, position in files if name == "FILES.LST"]
-    intermediate = [position for name, position in files if name == "FILES.TMP"]
+    shared = {position for position in listing if listing.count(position) > 1}
     passes = set()
     if 0 < max(converted, default=0) < converted_bytes // 2:
         passes.add("reformatting")
-    if listing and 0 < listing[0] < listing_bytes // 2:
-        passes.add("extraction" if max(intermediate, default=0) > 0 else "area count")
+    if any(0 < position < listing_bytes // 2 for position in shared):
+        passes.add("area count")
+    if any(0 < position < listing_bytes // 2 for position in listing if position not in shared):
+        passes.add("extraction")
     return passes
 
 

@@ -1,0 +1,72 @@
+#include "conversion/extraction_beside.h"
+
+#include <system_error>
+
+#include "conversion/listing_passes.h"
+#include "conversion/rich_passes.h"
+#include "services/flow/error_code.h"
+
+namespace {
+
+// The extraction's lines under the type's rules.
+void extractLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
+                  TextFile::Writer output, ProgressHook progress)
+{
+    if (type.layout)
+        extractRichRecordLines(*type.layout, counters, input, output, progress);
+    else
+        extractRecordLines(type, counters, input, output, progress);
+}
+
+} // namespace
+
+ExtractionBeside::ExtractionBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened,
+                                   std::string_view listing)
+    : files_(files), opened_(opened)
+{
+    // Any refusal here is met again, in its place, by the count.
+    try {
+        ownInput_ = files.openForReading(listing);
+    } catch (const Failure&) {
+        return;
+    }
+    const PassFiles extraction{*ownInput_, opened.pass.output};
+    try {
+        pass_.emplace(
+            [&type, &files, extraction](ConversionCounters& counters, ProgressHook progress) {
+                extractLines(type, counters, files.reader(extraction.input), files.writer(extraction.output),
+                             progress);
+            },
+            LinesCounted::asRead);
+    } catch (const std::system_error&) {
+        // No thread to be had. A listing changed meanwhile is met by the count.
+        try {
+            files.closeFile(*ownInput_);
+        } catch (const Failure&) {
+        }
+    }
+}
+
+ExtractionBeside::~ExtractionBeside()
+{
+    stop();
+}
+
+bool ExtractionBeside::running() const
+{
+    return pass_.has_value();
+}
+
+void ExtractionBeside::stop()
+{
+    if (pass_)
+        pass_->stop();
+}
+
+void ExtractionBeside::finish(ConversionCounters& counters, ProgressHook progress)
+{
+    pass_->replay(counters, progress);
+    files_.closeFile(opened_.pass.input);
+    files_.closeFile(*ownInput_);
+    files_.closeFile(opened_.pass.output);
+}
