@@ -170,16 +170,15 @@ struct NameShape {
 
 // The shape of a word of letters, digits and dots that ends within the
 // sixteen bytes from `start`, as most names are, told from the bytes in one
-// block; none for any other word.
-std::optional<NameShape> shapeOfPlainWord(std::string_view text, std::size_t start)
+// block; false for any other word.
+bool readPlainWord(std::string_view text, std::size_t start, NameShape& shape)
 {
     if (text.size() - start < byteBlockSize)
-        return std::nullopt;
+        return false;
     const ByteBlock block = loadBlock(text.data() + start);
     const std::uint32_t ends = bitsOfMarks(bytesEqualTo(block, ' ') | bytesEqualTo(block, '\t'));
     if (ends == 0)
-        return std::nullopt;
-    NameShape shape;
+        return false;
     shape.length = static_cast<std::size_t>(std::countr_zero(ends));
     const std::uint32_t word = (1U << shape.length) - 1;
     const ByteBlock digits = block - std::uint8_t{'0'} < std::uint8_t{10};
@@ -187,19 +186,19 @@ std::optional<NameShape> shapeOfPlainWord(std::string_view text, std::size_t sta
     const std::uint32_t lettersOrDigits = bitsOfMarks(digits | letters) & word;
     const std::uint32_t dots = bitsOfMarks(bytesEqualTo(block, '.')) & word;
     if ((lettersOrDigits | dots) != word)
-        return std::nullopt;
+        return false;
     shape.letterOrDigitSeen = lettersOrDigits != 0;
     shape.dots = static_cast<std::size_t>(std::popcount(dots));
     shape.lastDot = dots == 0 ? 0 : static_cast<std::size_t>(std::bit_width(dots) - 1);
     shape.dotsJoined = (dots & dots >> 1) != 0;
-    return shape;
+    return true;
 }
 
 NameShape shapeOfWord(std::string_view text, std::size_t start)
 {
-    if (const std::optional<NameShape> plain = shapeOfPlainWord(text, start))
-        return *plain;
     NameShape shape;
+    if (readPlainWord(text, start, shape))
+        return shape;
     std::size_t at = start;
     for (; at < text.size(); ++at) {
         if (text[at] == '.') {
