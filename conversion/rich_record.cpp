@@ -240,9 +240,7 @@ bool namesFile(const NameShape& shape, bool dotFirst, const NameRule& rule)
 // blank, or the first word; npos when the line has no word there.
 std::size_t nameStart(const IndentedLine& line, const NameRule& rule)
 {
-    if (rule.column == 0)
-        return line.indent;
-    const auto start = static_cast<std::size_t>(rule.column - 1);
+    const std::size_t start = rule.column == 0 ? line.indent : static_cast<std::size_t>(rule.column - 1);
     if (start >= line.text.size() || (start > 0 && !isBlank(line.text[start - 1])))
         return std::string_view::npos;
     return start;

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,23 @@ TEST(RichRecordTest, aNameIsToldTheSameWhereverTheLineEnds)
         }
     }
     EXPECT_GT(names, 1000); // the words reach names, not only other words
+}
+
+// Lines that end before the name's place, each in a room of its own size,
+// so that a sanitized build catches a look past its end.
+TEST(RichRecordTest, aLineEndingBeforeTheNamesPlaceHoldsNoRecord)
+{
+    RichLayout firstWord;
+    RichLayout atColumn;
+    atColumn.name.column = 4;
+    const std::pair<const RichLayout*, std::string> cases[] = {
+        {&firstWord, ""}, {&firstWord, "   "}, {&firstWord, "\t \t"},
+        {&atColumn, ""},  {&atColumn, "ab"},  {&atColumn, "ab "},
+    };
+    for (const auto& [layout, line] : cases) {
+        const std::vector<char> room(line.begin(), line.end());
+        EXPECT_FALSE(richRecordOf(std::string_view(room.data(), room.size()), *layout)) << "\"" << line << "\"";
+    }
 }
 
 } // namespace
