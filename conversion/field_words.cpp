@@ -142,10 +142,14 @@ WordKind wordKind(std::string_view word)
     return isMark(word) ? WordKind::mark : WordKind::other;
 }
 
+// The character after the first digits tells the form: a blank the spaced
+// one, - or / the joined one.
 std::size_t dateLength(std::string_view text)
 {
-    const std::size_t spaced = spacedDateLength(text);
-    return spaced != 0 ? spaced : joinedDateLength(text);
+    const std::size_t digits = digitsAt(text, 0);
+    if (digits < text.size() && isBlankCharacter(text[digits]))
+        return spacedDateLength(text);
+    return joinedDateLength(text);
 }
 
 LineWord nextFieldWord(std::string_view line, std::size_t& at)

@@ -40,4 +40,11 @@ struct IntermediateMarks {
             return IntermediateLine::rule;
         return line.starts_with(flag) ? IntermediateLine::areaHeader : IntermediateLine::fileRecord;
     }
+
+    // Whether the line starts with the mark, told by its first byte for
+    // nearly every line.
+    static bool startsWith(std::string_view line, std::string_view mark)
+    {
+        return !line.empty() && line.front() == mark.front() && line.starts_with(mark);
+    }
 };

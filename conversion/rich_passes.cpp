@@ -1,5 +1,6 @@
 #include "conversion/rich_passes.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "conversion/intermediate_lines.h"
@@ -104,9 +105,20 @@ void extractRichRecordLines(const RichLayout& layout, ConversionCounters& counte
     // second the description), not a continuation.
     Text held;
     bool holding = false;
+    // Built where the writer's buffer has room for it, else written by its
+    // parts.
     const auto writeRecord = [&output](std::string_view name, std::string_view description) {
         checkJoinedLength({name, nameSeparator, description});
-        output.writeLine({name, nameSeparator, description});
+        const std::size_t length = name.size() + nameSeparator.size() + description.size();
+        char* const room = output.lineRoom(length);
+        if (room == nullptr) {
+            output.writeLine({name, nameSeparator, description});
+            return;
+        }
+        char* const separator = std::copy(name.begin(), name.end(), room);
+        char* const descriptionRoom = std::copy(nameSeparator.begin(), nameSeparator.end(), separator);
+        std::copy(description.begin(), description.end(), descriptionRoom);
+        output.writeLineInRoom(length);
     };
     const auto writeHeld = [&](std::string_view description) {
         if (std::exchange(holding, false))
@@ -167,10 +179,10 @@ void convertRichIntermediateLines(const RichLayout& layout, ConversionCounters& 
         const auto allowed = static_cast<std::size_t>(progress.linesBeforeCheck());
         const std::size_t read = input.readLinesInPlace(
             allowed, [&](std::string_view line, std::string_view ending, TextFile::BufferAhead) {
-                if (line.starts_with(marks.continuation) || line.starts_with(marks.flag))
+                if (marks.startsWith(line, marks.continuation) || marks.startsWith(line, marks.flag))
                     return false;
                 run.add(line, ending);
-                counters.recordsWritten += line.starts_with(marks.rule) ? 0 : 1;
+                counters.recordsWritten += marks.startsWith(line, marks.rule) ? 0 : 1;
                 return true;
             });
         run.write();

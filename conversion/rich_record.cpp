@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "conversion/field_words.h"
+#include "services/text/byte_block.h"
 
 namespace {
 
@@ -12,10 +14,11 @@ constexpr std::size_t shortNameLength = 8;
 constexpr std::size_t shortExtensionLength = 3;
 constexpr std::size_t longestName = 255;
 
-// What a character is in a file name: none of it, a letter or a digit, or
+// What a character is in a file name: none of it, a letter or a digit,
 // another character a name may hold (of the bytes above 127 the letters,
-// not the lines, shades and symbols). The dot is told apart on its own.
-enum NameClass : std::uint8_t { notInName, letterOrDigit, otherInName };
+// not the lines, shades and symbols), or a blank, which ends the word. The
+// dot is told apart on its own.
+enum NameClass : std::uint8_t { notInName, letterOrDigit, otherInName, blank };
 
 constexpr std::string_view namePunctuation = "!#$%&'()-@^_`{}~";
 
@@ -31,6 +34,7 @@ constexpr std::array<NameClass, 256> nameClasses = [] {
         table[static_cast<std::size_t>(c)] = otherInName;
     for (int c = 224; c <= 238; ++c) // Greek letters and ß
         table[static_cast<std::size_t>(c)] = otherInName;
+    table[' '] = table['\t'] = blank;
     return table;
 }();
 
@@ -151,27 +155,105 @@ private:
     }
 };
 
-// The name word of the line: at the rule's column, or the first word.
-std::optional<std::string_view> nameWord(const IndentedLine& line, const NameRule& rule)
+// What a word shows of a file name, seen in one look at each character up to
+// the first blank: its length, its dots and where the last stands, and
+// whether it holds a letter or a digit, or a character no name holds (the
+// look stops there: the word is then no name, whatever its length).
+struct NameShape {
+    std::size_t length = 0;
+    bool foreign = false;
+    bool letterOrDigitSeen = false;
+    bool dotsJoined = false;
+    std::size_t dots = 0;
+    std::size_t lastDot = 0;
+};
+
+// The shape of a word of letters, digits and dots that ends within the
+// sixteen bytes from `start`, as most names are, told from the bytes in one
+// block; false for any other word.
+bool readPlainWord(std::string_view text, std::size_t start, NameShape& shape)
 {
-    std::size_t start = line.indent;
-    if (rule.column != 0) {
-        start = static_cast<std::size_t>(rule.column - 1);
-        if (start >= line.text.size() || (start > 0 && !isBlank(line.text[start - 1])))
-            return std::nullopt;
+    if (text.size() - start < byteBlockSize)
+        return false;
+    const ByteBlock block = loadBlock(text.data() + start);
+    const std::uint32_t ends = bitsOfMarks(bytesEqualTo(block, ' ') | bytesEqualTo(block, '\t'));
+    if (ends == 0)
+        return false;
+    shape.length = static_cast<std::size_t>(std::countr_zero(ends));
+    const std::uint32_t word = (1U << shape.length) - 1;
+    const ByteBlock digits = block - std::uint8_t{'0'} < std::uint8_t{10};
+    const ByteBlock letters = (block | std::uint8_t{0x20}) - std::uint8_t{'a'} < std::uint8_t{26};
+    const std::uint32_t lettersOrDigits = bitsOfMarks(digits | letters) & word;
+    const std::uint32_t dots = bitsOfMarks(bytesEqualTo(block, '.')) & word;
+    if ((lettersOrDigits | dots) != word)
+        return false;
+    shape.letterOrDigitSeen = lettersOrDigits != 0;
+    shape.dots = static_cast<std::size_t>(std::popcount(dots));
+    shape.lastDot = dots == 0 ? 0 : static_cast<std::size_t>(std::bit_width(dots) - 1);
+    shape.dotsJoined = (dots & dots >> 1) != 0;
+    return true;
+}
+
+NameShape shapeOfWord(std::string_view text, std::size_t start)
+{
+    NameShape shape;
+    if (readPlainWord(text, start, shape))
+        return shape;
+    std::size_t at = start;
+    for (; at < text.size(); ++at) {
+        if (text[at] == '.') {
+            shape.dotsJoined = shape.dotsJoined || (at > start && text[at - 1] == '.');
+            ++shape.dots;
+            shape.lastDot = at - start;
+            continue;
+        }
+        const NameClass kind = nameClassOf(text[at]);
+        if (kind == blank)
+            break;
+        if (kind == notInName) {
+            shape.foreign = true;
+            return shape;
+        }
+        shape.letterOrDigitSeen = shape.letterOrDigitSeen || kind == letterOrDigit;
     }
-    const std::size_t end = endOfWord(line.text, start);
-    if (end == start)
-        return std::nullopt;
-    return line.text.substr(start, end - start);
+    shape.length = at - start;
+    return shape;
+}
+
+// Whether a word of the shape is a file name under the rule. A name of
+// punctuation alone is a rule or a mark, not a file.
+bool namesFile(const NameShape& shape, bool dotFirst, const NameRule& rule)
+{
+    if (shape.foreign || shape.length == 0 || shape.length > longestName || dotFirst || !shape.letterOrDigitSeen)
+        return false;
+    if (shape.dots == 0)
+        return !rule.extensionRequired && (rule.longNames || shape.length <= shortNameLength);
+    const std::size_t extension = shape.length - shape.lastDot - 1;
+    if (extension == 0 || shape.dotsJoined)
+        return false;
+    if (rule.longNames)
+        return true;
+    return shape.dots == 1 && shape.lastDot <= shortNameLength && extension <= shortExtensionLength;
+}
+
+// Where the name word of the line starts: at the rule's column, after a
+// blank, or the first word; npos when the line has no word there.
+std::size_t nameStart(const IndentedLine& line, const NameRule& rule)
+{
+    const std::size_t start = rule.column == 0 ? line.indent : static_cast<std::size_t>(rule.column - 1);
+    if (start >= line.text.size() || (start > 0 && !isBlank(line.text[start - 1])))
+        return std::string_view::npos;
+    return start;
 }
 
 } // namespace
 
 bool isNameCharacter(char c)
 {
-    return nameClassOf(c) != notInName;
+    const NameClass kind = nameClassOf(c);
+    return kind == letterOrDigit || kind == otherInName;
 }
+
 std::string_view trimBlanks(std::string_view text)
 {
     text.remove_prefix(endOfBlanks(text, 0));
@@ -182,50 +264,26 @@ std::string_view trimBlanks(std::string_view text)
 
 bool isFileName(std::string_view word, const NameRule& rule)
 {
-    if (word.empty() || word.size() > longestName || word.front() == '.')
-        return false;
-    // One look at each character: its class, the dots and where the last
-    // stands. A name of punctuation alone is a rule or a mark, not a file.
-    bool letterOrDigitSeen = false;
-    bool dotsJoined = false;
-    std::size_t dots = 0;
-    std::size_t lastDot = 0;
-    for (std::size_t at = 0; at < word.size(); ++at) {
-        if (word[at] == '.') {
-            dotsJoined = dotsJoined || word[at - 1] == '.';
-            ++dots;
-            lastDot = at;
-            continue;
-        }
-        const NameClass kind = nameClassOf(word[at]);
-        if (kind == notInName)
-            return false;
-        letterOrDigitSeen = letterOrDigitSeen || kind == letterOrDigit;
-    }
-    if (!letterOrDigitSeen)
-        return false;
-    if (dots == 0)
-        return !rule.extensionRequired && (rule.longNames || word.size() <= shortNameLength);
-    const std::size_t extension = word.size() - lastDot - 1;
-    if (extension == 0 || dotsJoined)
-        return false;
-    if (rule.longNames)
-        return true;
-    return dots == 1 && lastDot <= shortNameLength && extension <= shortExtensionLength;
+    const NameShape shape = shapeOfWord(word, 0);
+    return shape.length == word.size() && namesFile(shape, word.starts_with('.'), rule);
 }
 
 std::optional<RichRecord> richRecordOf(const IndentedLine& line, const RichLayout& layout)
 {
-    const std::optional<std::string_view> name = nameWord(line, layout.name);
-    if (!name || !isFileName(*name, layout.name))
-        return std::nullopt;
     const std::string_view text = line.text;
-    Fields fields(text.substr(static_cast<std::size_t>(name->data() + name->size() - text.data())));
+    const std::size_t start = nameStart(line, layout.name);
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    const NameShape shape = shapeOfWord(text, start);
+    if (!namesFile(shape, text[start] == '.', layout.name))
+        return std::nullopt;
+    const std::string_view name = text.substr(start, shape.length);
+    Fields fields(text.substr(start + shape.length));
     for (const RecordField& field : layout.fields)
         if (!fields.take(field) && !field.optional)
             return std::nullopt;
-    std::size_t start = fields.used(text);
+    std::size_t description = fields.used(text);
     if (layout.description.column > 0)
-        start = std::max(start, static_cast<std::size_t>(layout.description.column - 1));
-    return RichRecord{*name, trimBlanks(text.substr(std::min(start, text.size())))};
+        description = std::max(description, static_cast<std::size_t>(layout.description.column - 1));
+    return RichRecord{name, trimBlanks(text.substr(std::min(description, text.size())))};
 }
