@@ -87,6 +87,9 @@ void drawBox(Console& console)
 
 void showShutdownScreen(Program& program)
 {
+    // The program ends after this screen: a pass running beside the one the
+    // key stopped stops too, before the screen waits.
+    program.files.stopWorkBeside();
     Console& console = program.console;
     console.clearViewport();
     std::string_view message = program.errorFlag == 0 ? escapeMessage : errorMessage;

@@ -386,7 +386,7 @@ void TextFile::setWorkBeside(std::function<void()> stop)
     table_->stopWorkBeside = std::move(stop);
 }
 
-void TextFile::closeAllFiles()
+void TextFile::stopWorkBeside()
 {
     // Not under the lock: the work beside may need it to end.
     std::function<void()> stop;
@@ -396,6 +396,11 @@ void TextFile::closeAllFiles()
     }
     if (stop)
         stop();
+}
+
+void TextFile::closeAllFiles()
+{
+    stopWorkBeside();
     const std::lock_guard held(table_->mutex);
     for (std::unique_ptr<OpenFile>& file : table_->files)
         if (file != nullptr && file->kept)

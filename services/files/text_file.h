@@ -184,6 +184,10 @@ public:
     // opens, closes and deletes may come from both threads.
     void setWorkBeside(std::function<void()> stop);
 
+    // Stop that work now, as closeAllFiles does first, and leave the files as
+    // they are: for a way out that waits for a key before it closes them.
+    void stopWorkBeside();
+
     // Close every open file on the way out of the program, and remove the
     // files that were never finished: every scratch file not yet deleted and
     // every replacing file not yet complete. A kept file whose waiting data

@@ -473,6 +473,8 @@ class Faults:
                 run.send(ESC)
                 os.kill(pid, signal.SIGCONT)
                 run.expect(ESC_SHUTDOWN)
+                threads = len(os.listdir(f"/proc/{pid}/task"))
+                check(threads == 1, f"{threads} threads run while the shutdown screen waits")
                 run.send(b"x")
                 expected = 0
             else:
