@@ -126,9 +126,12 @@ def same_bytes(folder, first, second):
 
 def count_lines(path):
     count = 0
+    last = b""
     with open(path, "rb") as file:
         while block := file.read(1 << 24):
-            count += block.count(b"\r\n")
+            # A CR LF may be split between two blocks.
+            count += block.count(b"\r\n") + (last == b"\r" and block.startswith(b"\n"))
+            last = block[-1:]
     return count
 
 
