@@ -10,10 +10,10 @@ namespace {
 
 // The extraction's lines under the type's rules.
 void extractLines(const ListingType& type, ConversionCounters& counters, TextFile::Reader input,
-                  TextFile::Writer output, ProgressHook progress)
+                  TextFile::Writer output, ListingAgain listing, ProgressHook progress)
 {
     if (type.layout)
-        extractRichRecordLines(*type.layout, counters, input, output, progress);
+        extractRichRecordLines(*type.layout, counters, input, output, progress, listing);
     else
         extractRecordLines(type, counters, input, output, progress);
 }
@@ -33,9 +33,9 @@ ExtractionBeside::ExtractionBeside(const ListingType& type, TextFile& files, con
     const PassFiles extraction{*ownInput_, opened.pass.output};
     try {
         pass_.emplace(
-            [&type, &files, extraction](ConversionCounters& counters, ProgressHook progress) {
+            [&type, &files, extraction, listing](ConversionCounters& counters, ProgressHook progress) {
                 extractLines(type, counters, files.reader(extraction.input), files.writer(extraction.output),
-                             progress);
+                             {&files, listing}, progress);
             },
             LinesCounted::asRead);
     } catch (const std::system_error&) {

@@ -61,10 +61,10 @@ void countAreasOf(const ListingType& type, ConversionCounters& counters, TextFil
 }
 
 void extractRecordsOf(const ListingType& type, ConversionCounters& counters, TextFile& files, const PassFiles& pass,
-                      ProgressHook progress)
+                      std::string_view listing, ProgressHook progress)
 {
     if (type.layout)
-        extractRichRecords(*type.layout, counters, files, pass, progress);
+        extractRichRecords(*type.layout, counters, files, pass, listing, progress);
     else
         extractRecords(type, counters, files, pass, progress);
 }
@@ -108,7 +108,7 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
     if (extraction && extraction->running())
         extraction->finish(counters, progress);
     else
-        extractRecordsOf(type, counters, files, opened.pass, progress);
+        extractRecordsOf(type, counters, files, opened.pass, listing, progress);
     if (reformatting && reformatting->running())
         reformatting->finish(counters, progress, beforePlacing);
     else

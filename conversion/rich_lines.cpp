@@ -102,30 +102,75 @@ RichLineRules::RichLineRules(const RichLayout& layout)
 // look like a record when indented; then the record, which stays one when it
 // also has a header's layout or marker, as under a ZORLX.CFG type; then the
 // headers, those told by their neighbours before those told by a marker.
-bool RichLineRules::decideNow(RichLine& line)
+bool RichLineRules::decideNow(RichLine& line, const LineFacts* ahead)
 {
     line.kind = RichLineKind::dropped;
     if (std::exchange(takenByHeader_, false))
         return true;
-    const IndentedLine indented(line.text);
-    if (isIgnoredLine(indented, layout_))
+    const LineFacts facts = ahead != nullptr ? *ahead : lineFactsOf(line.text, layout_, afterRecord_);
+    const auto part = [&line](LineFacts::Part part) { return line.text.substr(part.at, part.size); };
+    if (facts.has(LineFacts::ignored))
         return true;
-    if (afterRecord_ && hasContinuationForm(indented, layout_.continuation, line.kept)) {
+    if (afterRecord_ && facts.has(LineFacts::continuationForm)) {
         line.kind = RichLineKind::continuation;
+        line.kept = part(facts.kept);
         return true;
     }
-    if (const std::optional<RichRecord> record = richRecordOf(indented, layout_)) {
+    if (facts.has(LineFacts::record)) {
         line.kind = RichLineKind::record;
-        line.record = *record;
+        line.record = {part(facts.name), part(facts.description)};
         return true;
     }
-    const bool bracketed = std::ranges::any_of(layout_.headers, [&line](const HeaderRule& rule) {
-        return rule.form == HeaderForm::bracketed && !bracketedTitle(line.text, rule.rules).empty();
-    });
-    if (!bracketed && titlesByNeighbours_ && !trimBlanks(line.text).empty())
+    const bool bracketed = facts.has(LineFacts::bracketed);
+    if (!bracketed && titlesByNeighbours_ && !facts.has(LineFacts::blank))
         return false;
-    line.kind = bracketed || holdsHeaderMarker(line.text, layout_) ? RichLineKind::areaHeader : RichLineKind::dropped;
+    line.kind = bracketed || facts.has(LineFacts::marked) ? RichLineKind::areaHeader : RichLineKind::dropped;
     return true;
+}
+
+namespace {
+
+LineFacts::Part partOf(std::string_view line, std::string_view part)
+{
+    if (part.empty())
+        return {};
+    return {static_cast<std::uint16_t>(part.data() - line.data()), static_cast<std::uint16_t>(part.size())};
+}
+
+} // namespace
+
+LineFacts lineFactsOf(std::string_view text, const RichLayout& layout, std::optional<bool> afterRecord)
+{
+    const IndentedLine line(text);
+    LineFacts facts;
+    facts.lineSize = static_cast<std::uint16_t>(line.text.size());
+    const auto set = [&facts](LineFacts::Flag flag) { facts.flags |= flag; };
+    if (isIgnoredLine(line, layout)) {
+        set(LineFacts::ignored);
+        return facts;
+    }
+    std::string_view kept;
+    if (afterRecord.value_or(true) && hasContinuationForm(line, layout.continuation, kept)) {
+        set(LineFacts::continuationForm);
+        facts.kept = partOf(line.text, kept);
+        if (afterRecord.has_value())
+            return facts;
+    }
+    if (const std::optional<RichRecord> record = richRecordOf(line, layout)) {
+        set(LineFacts::record);
+        facts.name = partOf(line.text, record->name);
+        facts.description = partOf(line.text, record->description);
+        return facts;
+    }
+    if (std::ranges::any_of(layout.headers, [&line](const HeaderRule& rule) {
+            return rule.form == HeaderForm::bracketed && !bracketedTitle(line.text, rule.rules).empty();
+        }))
+        set(LineFacts::bracketed);
+    if (holdsHeaderMarker(line.text, layout))
+        set(LineFacts::marked);
+    if (trimBlanks(line.text).empty())
+        set(LineFacts::blank);
+    return facts;
 }
 
 void RichLineRules::hold(std::string_view line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "conversion/rich_layout.h"
@@ -37,6 +38,37 @@ bool holdsHeaderMarker(std::string_view line, const RichLayout& layout);
 // it; `text` is then what it carries on.
 bool hasContinuationForm(const IndentedLine& line, const ContinuationRule& rule, std::string_view& text);
 
+// What the rules need to know of one line, a pure function of the line and
+// the layout: found ahead of the rules where a thread has time for it, else
+// as the line is taken. Places are offsets into the line, which is at most
+// 32,767 bytes.
+struct LineFacts {
+    enum Flag : std::uint8_t {
+        ignored = 1,
+        continuationForm = 2, // and `kept` is its text
+        record = 4,           // and `name`, `description` are its parts
+        bracketed = 8,        // a title in brackets on a rule line
+        marked = 16,          // holds a header rule's marker
+        blank = 32,           // blanks only, or nothing
+    };
+    struct Part {
+        std::uint16_t at = 0;
+        std::uint16_t size = 0;
+    };
+    std::uint16_t lineSize = 0; // tells the facts are those of the line they are matched with
+    std::uint8_t flags = 0;
+    Part kept;
+    Part name;
+    Part description;
+
+    bool has(Flag flag) const { return (flags & flag) != 0; }
+};
+
+// The facts of a line. With `afterRecord` known (the line before it is a
+// record or a continuation of one), only those the rules look at then; with
+// it unknown, all of them.
+LineFacts lineFactsOf(std::string_view text, const RichLayout& layout, std::optional<bool> afterRecord);
+
 // Decides the kind of each line of a listing under a richer type, in order.
 // Some kinds depend on the lines around: a title between two rules or in a
 // box needs the line before and after, a continuation the record before it.
@@ -49,8 +81,9 @@ public:
 
     // Take the next line of the listing; `decided` gets the lines now decided,
     // in order: the one held, if any, and this one unless it is held.
+    // `ahead`, when given, holds the line's facts, found beforehand.
     template <typename Decided>
-    void take(std::string_view line, Decided&& decided)
+    void take(std::string_view line, Decided&& decided, const LineFacts* ahead = nullptr)
     {
         ++number_;
         if (holding_) {
@@ -58,7 +91,7 @@ public:
             decided(decideHeld(line, true));
         }
         RichLine now{number_, RichLineKind::dropped, line, line, {}};
-        if (decideNow(now))
+        if (decideNow(now, ahead))
             decided(now);
         else
             hold(line);
@@ -91,7 +124,7 @@ private:
     bool boxTopBeforeHeld_ = false;
 
     // Decide the line without the line after it; false when that is needed.
-    bool decideNow(RichLine& line);
+    bool decideNow(RichLine& line, const LineFacts* ahead);
     void hold(std::string_view line);
     RichLine decideHeld(std::string_view next, bool hasNext);
     void noteBefore(std::string_view line, RichLineKind kind);

@@ -1,6 +1,7 @@
 #include "conversion/rich_passes.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "conversion/intermediate_lines.h"
@@ -18,20 +19,26 @@ namespace {
 // what they would be line by line.
 template <typename Decided>
 void eachDecidedLine(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader& input,
-                     ProgressHook& progress, Decided decided)
+                     ListingAgain again, ProgressHook& progress, Decided decided)
 {
     RichLineRules rules(layout);
+    std::optional<RichFactsAhead> ahead;
+    if (again.files != nullptr)
+        ahead.emplace(layout, *again.files, again.name, again.shape);
+    const auto take = [&](std::string_view line) {
+        rules.take(line, decided, ahead ? ahead->next(line) : nullptr);
+    };
     for (;;) {
         const auto allowed = static_cast<std::size_t>(progress.linesBeforeCheck());
         input.readLinesInPlace(allowed, [&](std::string_view line, std::string_view, TextFile::BufferAhead) {
             ++counters.recordsRead;
             progress.passLines(1);
-            rules.take(line, decided);
+            take(line);
             return true;
         });
         if (input.atEnd())
             break;
-        rules.take(readCountedLine(counters, input, progress), decided);
+        take(readCountedLine(counters, input, progress));
     }
     rules.finish(decided);
 }
@@ -75,7 +82,7 @@ void countRichAreas(const RichLayout& layout, ConversionCounters& counters, Text
     if (MarkedAreaCount::fits(layout)) {
         countMarkedAreas(layout, counters, input, progress);
     } else {
-        eachDecidedLine(layout, counters, input, progress, [&](const RichLine& line) {
+        eachDecidedLine(layout, counters, input, {&files, enteredPath}, progress, [&](const RichLine& line) {
             if (line.kind == RichLineKind::areaHeader) {
                 progress.beforeAreaFound();
                 ++counters.areasFound;
@@ -88,15 +95,16 @@ void countRichAreas(const RichLayout& layout, ConversionCounters& counters, Text
 }
 
 void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
-                        const PassFiles& pass, ProgressHook progress)
+                        const PassFiles& pass, std::string_view listing, ProgressHook progress)
 {
-    extractRichRecordLines(layout, counters, files.reader(pass.input), files.writer(pass.output), progress);
+    extractRichRecordLines(layout, counters, files.reader(pass.input), files.writer(pass.output), progress,
+                           {&files, listing});
     files.closeFile(pass.input);
     files.closeFile(pass.output);
 }
 
 void extractRichRecordLines(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader input,
-                            TextFile::Writer output, ProgressHook progress)
+                            TextFile::Writer output, ProgressHook progress, ListingAgain again)
 {
     progress.beforeLine();
     // A record is written as the converted listing holds it. One without a
@@ -124,7 +132,7 @@ void extractRichRecordLines(const RichLayout& layout, ConversionCounters& counte
         if (std::exchange(holding, false))
             writeRecord(held, description);
     };
-    eachDecidedLine(layout, counters, input, progress, [&](const RichLine& line) {
+    eachDecidedLine(layout, counters, input, again, progress, [&](const RichLine& line) {
         if (line.kind == RichLineKind::continuation && holding && !line.kept.empty()) {
             writeHeld(line.kept);
             return;

@@ -6,6 +6,7 @@
 #include "conversion/listing_passes.h"
 #include "conversion/progress_hook.h"
 #include "conversion/reformat_pass.h"
+#include "conversion/rich_facts_ahead.h"
 #include "conversion/rich_layout.h"
 #include "services/files/text_file.h"
 
@@ -21,15 +22,23 @@
 void countRichAreas(const RichLayout& layout, ConversionCounters& counters, TextFile& files, PassFiles& pass,
                     std::string_view enteredPath, ProgressHook progress);
 
+// The listing as a pass may open it again to find its lines' facts ahead of
+// it (RichFactsAhead); with no files, the pass finds them as it goes.
+struct ListingAgain {
+    TextFile* files = nullptr;
+    std::string_view name;
+    FactsAheadShape shape = FactsAheadShape::forThisMachine();
+};
+
 // Write the records, area blocks and continuations into the intermediate
 // file; closes both files.
 void extractRichRecords(const RichLayout& layout, ConversionCounters& counters, TextFile& files,
-                        const PassFiles& pass, ProgressHook progress);
+                        const PassFiles& pass, std::string_view listing, ProgressHook progress);
 
 // The extraction's lines: every line of input through the rules, written to
 // output as extractRichRecords writes them.
 void extractRichRecordLines(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader input,
-                            TextFile::Writer output, ProgressHook progress);
+                            TextFile::Writer output, ProgressHook progress, ListingAgain again = {});
 
 // The converted listing's line for a line of the intermediate file: a rule
 // and a record as they are, a header without its flag, a continuation after

@@ -23,10 +23,15 @@ std::thread threadWithoutProgramSignals(std::function<void()> work)
     return thread;
 }
 
-bool threadsRunSideBySide()
+int processorsAvailable()
 {
     cpu_set_t processors;
     CPU_ZERO(&processors);
     // A machine of more processors than the set holds refuses to fill it.
-    return sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) > 1;
+    return sched_getaffinity(0, sizeof processors, &processors) != 0 ? CPU_SETSIZE : CPU_COUNT(&processors);
+}
+
+bool threadsRunSideBySide()
+{
+    return processorsAvailable() != 1;
 }

@@ -10,6 +10,10 @@
 // program, by the signal's usual course, with no clean-up of its files.)
 std::thread threadWithoutProgramSignals(std::function<void()> work);
 
+// How many processors this process may run on (at least as many as an
+// affinity set holds, on a machine of more).
+int processorsAvailable();
+
 // Whether this process may run on more than one processor: only then does a
 // thread beside its own work at the same time rather than take turns with it.
 bool threadsRunSideBySide();

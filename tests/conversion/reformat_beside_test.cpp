@@ -66,7 +66,7 @@ Outcome convert(const std::string& listing, const ListingType& type, bool beside
             }
             if (type.layout) {
                 countRichAreas(*type.layout, rig.counters, rig.files, opened.pass, rig.listingName, progress);
-                extractRichRecords(*type.layout, rig.counters, rig.files, opened.pass, progress);
+                extractRichRecords(*type.layout, rig.counters, rig.files, opened.pass, rig.listingName, progress);
             } else {
                 if (type.markerLength != 0)
                     countAreas(type, rig.counters, rig.files, opened.pass, rig.listingName, progress);

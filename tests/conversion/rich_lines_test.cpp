@@ -31,7 +31,19 @@ std::ostream& operator<<(std::ostream& out, const Decided& decided)
     return out << static_cast<int>(decided.kind) << " \"" << decided.kept << "\"";
 }
 
-std::vector<Decided> decide(const RichLayout& layout, const std::vector<std::string>& lines)
+struct Case {
+    const char* what;
+    std::string declaration;
+    std::vector<std::string> lines;
+    std::vector<Decided> kinds;
+};
+
+// How the rules find a line's facts: as they take it, or given them as found
+// ahead of the rules, where nothing of the lines before is known.
+enum class Facts { asTaken, foundAhead };
+
+std::vector<Decided> decide(const RichLayout& layout, const std::vector<std::string>& lines,
+                            Facts facts = Facts::asTaken)
 {
     std::vector<Decided> decided;
     std::int64_t expectedNumber = 1;
@@ -45,20 +57,23 @@ std::vector<Decided> decide(const RichLayout& layout, const std::vector<std::str
             decided.push_back({line.kind, std::string(line.kept)});
     };
     RichLineRules rules(layout);
-    for (const std::string& line : lines)
-        rules.take(line, note);
+    for (const std::string& line : lines) {
+        const LineFacts ahead = lineFactsOf(line, layout, std::nullopt);
+        rules.take(line, note, facts == Facts::foundAhead ? &ahead : nullptr);
+    }
     rules.finish(note);
     return decided;
 }
 
-const Decided dropped{Kind::dropped, ""};
+// The kinds of the case's lines, the same whichever way the facts are found.
+void expectKinds(const Case& c)
+{
+    const RichLayout layout = layoutOf(c.declaration);
+    EXPECT_EQ(decide(layout, c.lines), c.kinds) << c.what;
+    EXPECT_EQ(decide(layout, c.lines, Facts::foundAhead), c.kinds) << c.what << ", the facts found ahead";
+}
 
-struct Case {
-    const char* what;
-    std::string declaration;
-    std::vector<std::string> lines;
-    std::vector<Decided> kinds;
-};
+const Decided dropped{Kind::dropped, ""};
 
 TEST(RichLinesTest, eachLayoutFamilyIsReadLineByLine)
 {
@@ -87,7 +102,7 @@ TEST(RichLinesTest, eachLayoutFamilyIsReadLineByLine)
          {{Kind::record, "TAB.ZIP|Tabbed text"}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decide(layoutOf(c.declaration), c.lines), c.kinds) << c.what;
+        expectKinds(c);
 }
 
 TEST(RichLinesTest, continuationLinesFollowTheirRecordInEachForm)
@@ -111,7 +126,7 @@ TEST(RichLinesTest, continuationLinesFollowTheirRecordInEachForm)
          {{Kind::record, "A.ZIP|first"}, {Kind::continuation, "NEEDS.DLL to run"}, {Kind::record, "B.ZIP|"}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decide(layoutOf(c.declaration), c.lines), c.kinds) << c.what;
+        expectKinds(c);
 }
 
 TEST(RichLinesTest, areaHeadersAreToldByTheirLayout)
@@ -140,19 +155,17 @@ TEST(RichLinesTest, areaHeadersAreToldByTheirLayout)
           {Kind::record, "A.ZIP|best file area"}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decide(layoutOf(c.declaration), c.lines), c.kinds) << c.what;
+        expectKinds(c);
 }
 
 TEST(RichLinesTest, noiseIsDroppedAndEndsAContinuation)
 {
-    const RichLayout layout = layoutOf("fields = [\"size\", \"date\"]\nignore = [\"Total of\", \"Filename\"]\n"
-                                       "[type.continuation]\nindent = 2\n");
-    const std::vector<std::string> lines = {
-        "\fPage 2",        "Filename   Size  Date     Description", "A.ZIP 1 01-01-90 a",
-        "  Total of 3 files", "  not a continuation: the total ended the record", "\xBA Filename \xBA",
-    };
-    EXPECT_EQ(decide(layout, lines),
-              (std::vector<Decided>{dropped, dropped, {Kind::record, "A.ZIP|a"}, dropped, dropped, dropped}));
+    expectKinds({"noise",
+                 "fields = [\"size\", \"date\"]\nignore = [\"Total of\", \"Filename\"]\n"
+                 "[type.continuation]\nindent = 2\n",
+                 {"\fPage 2", "Filename   Size  Date     Description", "A.ZIP 1 01-01-90 a", "  Total of 3 files",
+                  "  not a continuation: the total ended the record", "\xBA Filename \xBA"},
+                 {dropped, dropped, {Kind::record, "A.ZIP|a"}, dropped, dropped, dropped}});
 }
 
 } // namespace
