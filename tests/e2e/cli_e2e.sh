@@ -173,7 +173,9 @@ expect_status 130 "a loop of convert stopped by Ctrl-C"
 
 # On a terminal the progress line stands on stderr while the passes run, and
 # is gone when the result line is written. The process is stopped to look,
-# again and again until the line shows or the conversion ends.
+# again and again until the line shows or the conversion ends; it runs only
+# a short while between two looks, so that the line, first drawn a tenth of a
+# second after the start, shows long before a fast conversion ends.
 rm -f BIG.TMP BIG.BBS
 tmux_session_start -- "$zorlx" convert --type 1 BIG.LST
 pid=$(tmux_session_pid)
@@ -183,7 +185,7 @@ while [ ! -f "$TMUX_SESSION_DIR/status" ] && kill -STOP "$pid" 2>/dev/null; do
   progress=$(tmux_session_row 1)
   kill -CONT "$pid"
   [[ "$progress" == *"lines read"* ]] && break
-  sleep 0.05
+  sleep 0.01
 done
 [[ "$progress" == "BIG.LST: "*" lines read, areas "*" s" ]] || fail "no progress line: $progress"
 status=$(tmux_session_wait_exit 60) || fail "the conversion did not end"
