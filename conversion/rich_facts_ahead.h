@@ -18,7 +18,7 @@ struct FactsAheadShape {
     int threads = 0;
     // Large enough that a thread seldom waits for room, and so seldom has to
     // be woken.
-    std::size_t chunkLines = 8192;
+    std::size_t chunkLines = 4096;
 
     // What this machine has room for: a thread for every processor the
     // passes leave free (the extraction and the reformatting each keep one
