@@ -1,7 +1,6 @@
 #include "conversion/rich_facts_ahead.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -19,6 +18,10 @@ constexpr int mostThreads = 4;
 // Chunks in the ring for each thread: room to run ahead while the pass takes
 // the chunks of the others.
 constexpr std::size_t chunksPerThread = 3;
+// What a chunk's slot holds when it holds no chunk's facts: none yet, or the
+// pass passed them; or the threads are to stop.
+constexpr std::int64_t freeSlot = -1;
+constexpr std::int64_t stopSlot = -2;
 
 } // namespace
 
@@ -28,8 +31,11 @@ FactsAheadShape FactsAheadShape::forThisMachine()
     return {threads < fewestThreads ? 0 : threads};
 }
 
+// A slot of the ring. With as many slots for each thread, the thread of a
+// chunk is that of every chunk in its slot: the pass gives a slot back to the
+// one thread that waits for it.
 struct RichFactsAhead::Chunk {
-    std::atomic<std::int64_t> holds{-1}; // the number of the chunk whose facts are here
+    std::atomic<std::int64_t> holds{freeSlot}; // the number of the chunk whose facts are here
     std::size_t lines = 0;
     std::vector<LineFacts> facts;
 };
@@ -76,8 +82,10 @@ RichFactsAhead::~RichFactsAhead()
 void RichFactsAhead::stop()
 {
     stopping_.store(true);
-    passed_.store(std::numeric_limits<std::int64_t>::max());
-    passed_.notify_all();
+    for (Chunk& slot : ring_) {
+        slot.holds.store(stopSlot);
+        slot.holds.notify_all();
+    }
     for (const std::unique_ptr<Finder>& finder : finders_) {
         if (finder->thread.joinable())
             finder->thread.join();
@@ -94,10 +102,10 @@ const LineFacts* RichFactsAhead::next(std::string_view line)
     if (finders_.empty())
         return nullptr;
     if (within_ == chunkLines_) {
+        if (chunk_ >= 0)
+            giveBack(chunk_);
         within_ = 0;
-        passed_.store(++chunk_);
-        passed_.notify_all();
-        current_ = awaitChunk(chunk_);
+        current_ = awaitChunk(++chunk_);
     }
     const std::size_t within = within_++;
     if (current_ == nullptr || within >= current_->lines)
@@ -120,18 +128,25 @@ const RichFactsAhead::Chunk* RichFactsAhead::awaitChunk(std::int64_t chunk)
     }
 }
 
-// A chunk's slot is free once the pass has passed the chunk before it there.
-bool RichFactsAhead::awaitRoom(std::int64_t chunk) const
+// Whether the slot of the chunk is free for its facts; false once stopping.
+bool RichFactsAhead::awaitRoom(std::int64_t chunk)
 {
-    const std::int64_t needed = chunk - static_cast<std::int64_t>(ring_.size()) + 1;
+    Chunk& slot = ring_[static_cast<std::size_t>(chunk) % ring_.size()];
     for (;;) {
-        const std::int64_t passed = passed_.load();
+        const std::int64_t holds = slot.holds.load(std::memory_order_acquire);
         if (stopping_.load())
             return false;
-        if (passed >= needed)
+        if (holds == freeSlot)
             return true;
-        passed_.wait(passed);
+        slot.holds.wait(holds);
     }
+}
+
+void RichFactsAhead::giveBack(std::int64_t chunk)
+{
+    Chunk& slot = ring_[static_cast<std::size_t>(chunk) % ring_.size()];
+    slot.holds.store(freeSlot, std::memory_order_release);
+    slot.holds.notify_one();
 }
 
 void RichFactsAhead::find(Finder& finder)

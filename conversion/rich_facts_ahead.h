@@ -63,8 +63,6 @@ private:
     std::vector<std::unique_ptr<Finder>> finders_;
     // Bumped as a chunk is found and as a thread ends: what the pass waits on.
     std::atomic<std::uint64_t> found_{0};
-    // The chunks before it are passed: what a thread waits on for room.
-    std::atomic<std::int64_t> passed_{0};
     std::atomic<bool> stopping_{false};
     // The chunk the pass takes lines from, and how many it took of it.
     std::int64_t chunk_ = -1;
@@ -72,7 +70,8 @@ private:
     const Chunk* current_ = nullptr;
 
     void find(Finder& finder);
-    bool awaitRoom(std::int64_t chunk) const;
+    bool awaitRoom(std::int64_t chunk);
     const Chunk* awaitChunk(std::int64_t chunk);
+    void giveBack(std::int64_t chunk);
     void stop();
 };
