@@ -3,13 +3,16 @@
 // at a line of the file with what to write instead, and read every type's
 // declaration back as the same type. The rules must decide every line of
 // the listing once, in order, with kept texts inside their line and a record
-// named by a file name; and decide them the same on a second run.
+// named by a file name; and decide them the same on a second run, and with
+// each line's facts found ahead of them (of a line no longer than a line
+// read from a listing can be).
 //
 // Input: the types file's text, then a 0 byte, then the listing's lines,
 // each ended by LF.
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "conversion/rich_lines.h"
 #include "conversion/types_file.h"
 #include "fuzz_input.h"
+#include "services/text/text.h"
 
 namespace {
 
@@ -51,8 +55,11 @@ void checkDeclarations(const TypesFile& file)
     }
 }
 
+enum class Facts { asTaken, foundAhead };
+
 // What the rules decide, line by line, as text to compare between two runs.
-std::string decided(const RichLayout& layout, const std::vector<std::string_view>& lines)
+std::string decided(const RichLayout& layout, const std::vector<std::string_view>& lines,
+                    Facts facts = Facts::asTaken)
 {
     std::string trace;
     std::int64_t expected = 1;
@@ -69,8 +76,11 @@ std::string decided(const RichLayout& layout, const std::vector<std::string_view
         trace += std::to_string(static_cast<int>(line.kind)) + ":" + std::string(line.kept) + "|" +
                  std::string(line.record.name) + "|" + std::string(line.record.description) + "\n";
     };
-    for (std::string_view line : lines)
-        rules.take(line, note);
+    for (std::string_view line : lines) {
+        const bool ahead = facts == Facts::foundAhead && line.size() <= maxTextLength;
+        const LineFacts found = ahead ? lineFactsOf(line, layout, std::nullopt) : LineFacts{};
+        rules.take(line, note, ahead ? &found : nullptr);
+    }
     rules.finish(note);
     require(expected == static_cast<std::int64_t>(lines.size()) + 1, "every line is decided");
     return trace;
@@ -100,7 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(sameFile(file, parseTypesFile(text)), "the same text reads as the same types and faults");
     checkFaults(file, text);
     checkDeclarations(file);
-    for (const ListingType& type : file.types)
-        require(decided(*type.layout, lines) == decided(*type.layout, lines), "the rules decide the same twice");
+    for (const ListingType& type : file.types) {
+        const std::string once = decided(*type.layout, lines);
+        require(once == decided(*type.layout, lines), "the rules decide the same twice");
+        require(once == decided(*type.layout, lines, Facts::foundAhead),
+                "the rules decide the same with the lines' facts found ahead");
+    }
     return 0;
 }
