@@ -33,27 +33,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Two richer types of the standard listing's form: the name the first word,
 # the size and date left out, captions and rules ignored, continuations
-# indented; the first also tells its area headers by their marker.
-RICH_TYPES = """\
-[[type]]
-name = "Rich marker"
-name_column = 0
-extension = "required"
-fields = ["size", "date"]
-description_column = 0
-ignore = ["Filename", "---"]
-
-[type.continuation]
-indent = 20
-prefix = "|"
-column = 0
-
-[[type.header]]
-form = "anywhere"
-text = "File Area"
-
-[[type]]
-name = "Rich plain"
+# indented; the first also tells its area headers by their marker. What
+# both declare after their names:
+RICH_BODY = """\
 name_column = 0
 extension = "required"
 fields = ["size", "date"]
@@ -65,6 +47,18 @@ indent = 20
 prefix = "|"
 column = 0
 """
+
+RICH_TYPES = f"""\
+[[type]]
+name = "Rich marker"
+{RICH_BODY}
+[[type.header]]
+form = "anywhere"
+text = "File Area"
+
+[[type]]
+name = "Rich plain"
+{RICH_BODY}"""
 
 # The contenders: the type given to `zorlx convert` and the listing it converts.
 CONTENDERS = {

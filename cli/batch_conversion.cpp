@@ -155,8 +155,9 @@ int runConvert(const ConvertOptions& options, const CommandOutput& output)
     try {
         if (options.type && isInferredType(*options.type))
             return BatchRun(files, nullptr, options, output).convertAll();
-        loadTypes(files, options.typeFiles, table);
-        const ListingType& type = table.entry(chosenType(table, options.type, typesSource(options.typeFiles)));
+        const TypeSources sources = typeSourcesOf(options.typeFiles);
+        loadTypes(files, sources, table);
+        const ListingType& type = table.entry(chosenType(table, options.type, typesSource(sources)));
         return BatchRun(files, &type, options, output).convertAll();
     } catch (const CommandFault& fault) {
         writeMessage(output.messages, fault.message);

@@ -159,11 +159,11 @@ bool reportTypesFile(TextFile& files, const std::string& name, const CommandOutp
 }
 
 // Write the findings and the types; whether the type menu would load the file.
-bool reportConfiguration(TextFile& files, const CheckOptions& options, const CommandOutput& output, TypeTable& table)
+bool reportConfiguration(TextFile& files, const TypeSources& sources, const CommandOutput& output, TypeTable& table)
 {
-    const std::string& name = options.typeFiles.configuration;
-    const std::string types = typesFileToRead(name, options.typeFiles.types);
-    if (typesFileAlone(options.typeFiles)) {
+    const std::string& name = sources.configuration;
+    const std::string& types = sources.types;
+    if (sources.typesFileAlone) {
         writeLine(output, name + ": not there, so a conversion takes the types of " + types +
                               " alone (the interactive program needs " + name + ")");
         return reportTypesFile(files, types, output, table, 0);
@@ -366,11 +366,12 @@ int runCheck(const CheckOptions& options, const CommandOutput& output)
     TextFile files(NameSpelling::asGiven);
     TypeTable table;
     try {
-        if (!reportConfiguration(files, options, output, table))
+        const TypeSources sources = typeSourcesOf(options.typeFiles);
+        if (!reportConfiguration(files, sources, output, table))
             return exitFailed;
         if (options.listings.empty() && !options.type)
             return exitConverted;
-        const int type = chosenType(table, options.type, typesSource(options.typeFiles));
+        const int type = chosenType(table, options.type, typesSource(sources));
         int status = exitConverted;
         for (const std::string& listing : options.listings)
             if (!reportDryRun(files, listing, table, type, output))

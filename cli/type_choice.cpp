@@ -54,33 +54,31 @@ void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table)
     }
 }
 
-std::string typesFileToRead(std::string_view configuration, const std::optional<std::string>& given)
+TypeSources typeSourcesOf(const TypeFiles& typeFiles)
 {
-    if (given)
-        return *given;
-    std::string beside = typesFileBeside(configuration);
-    return filePresent(beside) ? beside : std::string();
+    TypeSources sources{typeFiles.configuration, false, typeFiles.types.value_or("")};
+    if (!typeFiles.types) {
+        std::string beside = typesFileBeside(typeFiles.configuration);
+        if (filePresent(beside))
+            sources.types = std::move(beside);
+    }
+    sources.typesFileAlone =
+        !typeFiles.configurationGiven && !sources.types.empty() && !filePresent(typeFiles.configuration);
+    return sources;
 }
 
-bool typesFileAlone(const TypeFiles& typeFiles)
+std::string typesSource(const TypeSources& sources)
 {
-    return !typeFiles.configurationGiven && !typesFileToRead(typeFiles.configuration, typeFiles.types).empty() &&
-           !filePresent(typeFiles.configuration);
+    if (sources.typesFileAlone)
+        return sources.types;
+    return sources.types.empty() ? sources.configuration : sources.configuration + " and " + sources.types;
 }
 
-std::string typesSource(const TypeFiles& typeFiles)
+void loadTypes(TextFile& files, const TypeSources& sources, TypeTable& table)
 {
-    const std::string types = typesFileToRead(typeFiles.configuration, typeFiles.types);
-    if (typesFileAlone(typeFiles))
-        return types;
-    return types.empty() ? typeFiles.configuration : typeFiles.configuration + " and " + types;
-}
-
-void loadTypes(TextFile& files, const TypeFiles& typeFiles, TypeTable& table)
-{
-    if (!typesFileAlone(typeFiles))
-        loadConfiguration(files, typeFiles.configuration, table);
-    const std::string name = typesFileToRead(typeFiles.configuration, typeFiles.types);
+    if (!sources.typesFileAlone)
+        loadConfiguration(files, sources.configuration, table);
+    const std::string& name = sources.types;
     if (name.empty())
         return;
     TypesFile file;

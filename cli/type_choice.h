@@ -20,23 +20,26 @@ struct TypeFiles {
 // naming the file, and the line for a fault inside it.
 void loadConfiguration(TextFile& files, std::string_view name, TypeTable& table);
 
-// The types file to read: the one given, else the one beside the
-// configuration; empty when none is given and none is there.
-std::string typesFileToRead(std::string_view configuration, const std::optional<std::string>& given);
+// The files the types are read from, looked up once.
+struct TypeSources {
+    std::string configuration;
+    // The types file alone holds the types: no configuration was given, a
+    // types file is there, and the default configuration is not.
+    bool typesFileAlone = false;
+    std::string types; // empty when none is given and none is beside the configuration
+};
 
-// Whether the types file alone holds the types: no configuration was given,
-// a types file is there, and the default configuration is not (a name that
-// cannot be resolved is raised).
-bool typesFileAlone(const TypeFiles& typeFiles);
+// Look the files up; a name that cannot be resolved is raised.
+TypeSources typeSourcesOf(const TypeFiles& typeFiles);
 
 // What the types were read from, to name in a message.
-std::string typesSource(const TypeFiles& typeFiles);
+std::string typesSource(const TypeSources& sources);
 
 // The configuration's types, then the types file's, numbered on; the types
-// file's alone when typesFileAlone. A fault of the types file is a
+// file's alone when the sources say so. A fault of the types file is a
 // CommandFault with a line for each, FILE:LINE: what is wrong and what to
 // write instead.
-void loadTypes(TextFile& files, const TypeFiles& typeFiles, TypeTable& table);
+void loadTypes(TextFile& files, const TypeSources& sources, TypeTable& table);
 
 // The number of the type --type names: a number up to the count, or a name
 // compared ignoring case. Without --type, the only type of the table. Anything

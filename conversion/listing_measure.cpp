@@ -15,13 +15,6 @@ constexpr std::size_t shortExtensionLength = 3;
 constexpr std::string_view pathStart = "path:";
 const Text anyRules = HeaderRule{}.rules;
 
-std::string_view withoutLeadingBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    return text;
-}
-
 bool isLetter(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) != 0;

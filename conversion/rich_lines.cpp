@@ -36,11 +36,6 @@ bool startsWithText(std::string_view text, std::string_view start)
     return start.empty() || (!text.empty() && text.front() == start.front() && text.starts_with(start));
 }
 
-std::string_view withoutLeadingBlanks(std::string_view text)
-{
-    return text.substr(endOfBlanks(text, 0));
-}
-
 } // namespace
 
 bool isRuleOf(std::string_view line, std::string_view rules)
@@ -122,8 +117,10 @@ bool RichLineRules::decideNow(RichLine& line, const LineFacts* ahead)
         return true;
     }
     const bool bracketed = facts.has(LineFacts::bracketed);
-    if (!bracketed && titlesByNeighbours_ && !facts.has(LineFacts::blank))
+    if (!bracketed && titlesByNeighbours_ && !facts.has(LineFacts::blank)) {
+        heldMarked_ = facts.has(LineFacts::marked); // for the line held
         return false;
+    }
     line.kind = bracketed || facts.has(LineFacts::marked) ? RichLineKind::areaHeader : RichLineKind::dropped;
     return true;
 }
@@ -188,7 +185,7 @@ RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
     if (const HeaderRule* header = structuralHeader(next, hasNext)) {
         takenByHeader_ = header->form == HeaderForm::followedBy;
         decided.kind = RichLineKind::areaHeader;
-    } else if (holdsHeaderMarker(held_, layout_)) {
+    } else if (heldMarked_) {
         decided.kind = RichLineKind::areaHeader;
     }
     return decided;

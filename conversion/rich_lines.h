@@ -112,6 +112,7 @@ private:
     const bool titlesByNeighbours_; // a header rule looks at the line after a title
     const bool rulesBefore_;        // a header rule looks at the line before a title
     Text held_;
+    bool heldMarked_ = false; // the held line holds a header rule's marker
     std::int64_t heldNumber_ = 0;
     bool holding_ = false;
     std::int64_t number_ = 0;

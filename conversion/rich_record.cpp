@@ -58,7 +58,7 @@ public:
     // Take the field when it stands next, after blanks, and ends there.
     bool take(const RecordField& field)
     {
-        const std::string_view ahead = trimLeadingBlanks(rest_);
+        const std::string_view ahead = withoutLeadingBlanks(rest_);
         const std::size_t length = lengthOf(field, ahead);
         if (length == 0 || (length < ahead.size() && !isBlank(ahead[length])))
             return false;
@@ -68,8 +68,6 @@ public:
 
 private:
     std::string_view rest_;
-
-    static std::string_view trimLeadingBlanks(std::string_view text) { return text.substr(endOfBlanks(text, 0)); }
 
     // The digits at `at`, from `fewest` to `most` of them; 0 when too few.
     static std::size_t digits(std::string_view text, std::size_t at, std::size_t fewest, std::size_t most)
@@ -256,7 +254,7 @@ bool isNameCharacter(char c)
 
 std::string_view trimBlanks(std::string_view text)
 {
-    text.remove_prefix(endOfBlanks(text, 0));
+    text = withoutLeadingBlanks(text);
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;

@@ -26,6 +26,11 @@ inline std::size_t endOfBlanks(std::string_view text, std::size_t at)
         ++at;
     return at;
 }
+// The text from its first character that is no blank.
+inline std::string_view withoutLeadingBlanks(std::string_view text)
+{
+    return text.substr(endOfBlanks(text, 0));
+}
 inline std::size_t endOfWord(std::string_view text, std::size_t at)
 {
     while (at < text.size() && !isBlank(text[at]))
