@@ -60,14 +60,6 @@ std::string_view readCountedLine(ConversionCounters& counters, TextFile::Reader&
     return input.readLine();
 }
 
-void writeAreaBlock(TextFile::Writer& output, std::string_view header)
-{
-    output.writeLine(ruleLine());
-    checkJoinedLength({areaFlag(), header});
-    output.writeLine({areaFlag(), header});
-    output.writeLine(ruleLine());
-}
-
 void countAreas(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
                 std::string_view enteredPath, ProgressHook progress)
 {

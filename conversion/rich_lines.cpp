@@ -97,95 +97,48 @@ RichLineRules::RichLineRules(const RichLayout& layout)
 // look like a record when indented; then the record, which stays one when it
 // also has a header's layout or marker, as under a ZORLX.CFG type; then the
 // headers, those told by their neighbours before those told by a marker.
-bool RichLineRules::decideNow(RichLine& line, const LineFacts* ahead)
+bool RichLineRules::decideNow(RichLine& line)
 {
     line.kind = RichLineKind::dropped;
-    if (std::exchange(takenByHeader_, false))
+    if (std::exchange(state_.takenByHeader, false))
         return true;
-    const LineFacts facts = ahead != nullptr ? *ahead : lineFactsOf(line.text, layout_, afterRecord_);
-    const auto part = [&line](LineFacts::Part part) { return line.text.substr(part.at, part.size); };
-    if (facts.has(LineFacts::ignored))
+    const IndentedLine indented(line.text);
+    if (isIgnoredLine(indented, layout_))
         return true;
-    if (afterRecord_ && facts.has(LineFacts::continuationForm)) {
+    if (state_.afterRecord && hasContinuationForm(indented, layout_.continuation, line.kept)) {
         line.kind = RichLineKind::continuation;
-        line.kept = part(facts.kept);
         return true;
     }
-    if (facts.has(LineFacts::record)) {
+    if (const std::optional<RichRecord> record = richRecordOf(indented, layout_)) {
         line.kind = RichLineKind::record;
-        line.record = {part(facts.name), part(facts.description)};
+        line.record = *record;
         return true;
     }
-    const bool bracketed = facts.has(LineFacts::bracketed);
-    if (!bracketed && titlesByNeighbours_ && !facts.has(LineFacts::blank)) {
-        heldMarked_ = facts.has(LineFacts::marked); // for the line held
+    const bool bracketed = std::ranges::any_of(layout_.headers, [&line](const HeaderRule& rule) {
+        return rule.form == HeaderForm::bracketed && !bracketedTitle(line.text, rule.rules).empty();
+    });
+    if (!bracketed && titlesByNeighbours_ && !trimBlanks(line.text).empty())
         return false;
-    }
-    line.kind = bracketed || facts.has(LineFacts::marked) ? RichLineKind::areaHeader : RichLineKind::dropped;
+    line.kind = bracketed || holdsHeaderMarker(line.text, layout_) ? RichLineKind::areaHeader : RichLineKind::dropped;
     return true;
-}
-
-namespace {
-
-LineFacts::Part partOf(std::string_view line, std::string_view part)
-{
-    if (part.empty())
-        return {};
-    return {static_cast<std::uint16_t>(part.data() - line.data()), static_cast<std::uint16_t>(part.size())};
-}
-
-} // namespace
-
-LineFacts lineFactsOf(std::string_view text, const RichLayout& layout, std::optional<bool> afterRecord)
-{
-    const IndentedLine line(text);
-    LineFacts facts;
-    facts.lineSize = static_cast<std::uint16_t>(line.text.size());
-    const auto set = [&facts](LineFacts::Flag flag) { facts.flags |= flag; };
-    if (isIgnoredLine(line, layout)) {
-        set(LineFacts::ignored);
-        return facts;
-    }
-    std::string_view kept;
-    if (afterRecord.value_or(true) && hasContinuationForm(line, layout.continuation, kept)) {
-        set(LineFacts::continuationForm);
-        facts.kept = partOf(line.text, kept);
-        if (afterRecord.has_value())
-            return facts;
-    }
-    if (const std::optional<RichRecord> record = richRecordOf(line, layout)) {
-        set(LineFacts::record);
-        facts.name = partOf(line.text, record->name);
-        facts.description = partOf(line.text, record->description);
-        return facts;
-    }
-    if (std::ranges::any_of(layout.headers, [&line](const HeaderRule& rule) {
-            return rule.form == HeaderForm::bracketed && !bracketedTitle(line.text, rule.rules).empty();
-        }))
-        set(LineFacts::bracketed);
-    if (holdsHeaderMarker(line.text, layout))
-        set(LineFacts::marked);
-    if (trimBlanks(line.text).empty())
-        set(LineFacts::blank);
-    return facts;
 }
 
 void RichLineRules::hold(std::string_view line)
 {
-    held_.assign(line);
+    state_.held.assign(line);
     heldNumber_ = number_;
-    rulesBeforeHeld_ = rulesOfBefore_;
-    boxTopBeforeHeld_ = boxTopBefore_;
-    holding_ = true;
+    state_.rulesBeforeHeld = state_.rulesOfBefore;
+    state_.boxTopBeforeHeld = state_.boxTopBefore;
+    state_.holding = true;
 }
 
 RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
 {
-    RichLine decided{heldNumber_, RichLineKind::dropped, held_, held_, {}};
+    RichLine decided{heldNumber_, RichLineKind::dropped, state_.held, state_.held, {}};
     if (const HeaderRule* header = structuralHeader(next, hasNext)) {
-        takenByHeader_ = header->form == HeaderForm::followedBy;
+        state_.takenByHeader = header->form == HeaderForm::followedBy;
         decided.kind = RichLineKind::areaHeader;
-    } else if (heldMarked_) {
+    } else if (holdsHeaderMarker(state_.held, layout_)) {
         decided.kind = RichLineKind::areaHeader;
     }
     return decided;
@@ -193,14 +146,14 @@ RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
 
 void RichLineRules::noteBefore(std::string_view line, RichLineKind kind)
 {
-    afterRecord_ = kind == RichLineKind::record || kind == RichLineKind::continuation;
+    state_.afterRecord = kind == RichLineKind::record || kind == RichLineKind::continuation;
     if (!rulesBefore_)
         return;
-    rulesOfBefore_ = 0;
+    state_.rulesOfBefore = 0;
     for (std::size_t index = 0; index < layout_.headers.size() && index < 64; ++index)
         if (layout_.headers[index].form == HeaderForm::betweenRules && isRuleOf(line, layout_.headers[index].rules))
-            rulesOfBefore_ |= std::uint64_t{1} << index;
-    boxTopBefore_ = isBoxTop(line);
+            state_.rulesOfBefore |= std::uint64_t{1} << index;
+    state_.boxTopBefore = isBoxTop(line);
 }
 
 bool isIgnoredLine(const IndentedLine& line, const RichLayout& layout)
@@ -218,7 +171,7 @@ bool isIgnoredLine(const IndentedLine& line, const RichLayout& layout)
 
 const HeaderRule* RichLineRules::structuralHeader(std::string_view next, bool hasNext) const
 {
-    const std::string_view line = held_;
+    const std::string_view line = state_.held;
     if (!hasNext)
         return nullptr;
     for (std::size_t index = 0; index < layout_.headers.size(); ++index) {
@@ -226,11 +179,11 @@ const HeaderRule* RichLineRules::structuralHeader(std::string_view next, bool ha
         bool holds = false;
         switch (rule.form) {
         case HeaderForm::betweenRules:
-            holds = index < 64 && (rulesBeforeHeld_ >> index & 1) != 0 && isRuleOf(next, rule.rules) &&
+            holds = index < 64 && (state_.rulesBeforeHeld >> index & 1) != 0 && isRuleOf(next, rule.rules) &&
                     !isRuleOf(line, rule.rules);
             break;
         case HeaderForm::box:
-            holds = boxTopBeforeHeld_ && isBoxBottom(next) && !boxTitle(line).empty();
+            holds = state_.boxTopBeforeHeld && isBoxBottom(next) && !boxTitle(line).empty();
             break;
         case HeaderForm::followedBy:
             holds = withoutLeadingBlanks(next).starts_with(rule.text);

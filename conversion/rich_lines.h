@@ -38,60 +38,33 @@ bool holdsHeaderMarker(std::string_view line, const RichLayout& layout);
 // it; `text` is then what it carries on.
 bool hasContinuationForm(const IndentedLine& line, const ContinuationRule& rule, std::string_view& text);
 
-// What the rules need to know of one line, a pure function of the line and
-// the layout: found ahead of the rules where a thread has time for it, else
-// as the line is taken. Places are offsets into the line, which is at most
-// 32,767 bytes.
-struct LineFacts {
-    enum Flag : std::uint8_t {
-        ignored = 1,
-        continuationForm = 2, // and `kept` is its text
-        record = 4,           // and `name`, `description` are its parts
-        bracketed = 8,        // a title in brackets on a rule line
-        marked = 16,          // holds a header rule's marker
-        blank = 32,           // blanks only, or nothing
-    };
-    struct Part {
-        std::uint16_t at = 0;
-        std::uint16_t size = 0;
-    };
-    std::uint16_t lineSize = 0; // tells the facts are those of the line they are matched with
-    std::uint8_t flags = 0;
-    Part kept;
-    Part name;
-    Part description;
-
-    bool has(Flag flag) const { return (flags & flag) != 0; }
-};
-
-// The facts of a line. With `afterRecord` known (the line before it is a
-// record or a continuation of one), only those the rules look at then; with
-// it unknown, all of them.
-LineFacts lineFactsOf(std::string_view text, const RichLayout& layout, std::optional<bool> afterRecord);
-
 // Decides the kind of each line of a listing under a richer type, in order.
 // Some kinds depend on the lines around: a title between two rules or in a
 // box needs the line before and after, a continuation the record before it.
 // A line that may be such a title is held until the next line is taken (a
 // copy of it, and what is known of the line before it); every other line is
 // decided as it is taken. Memory stays that of one line.
+//
+// What the rules know of the lines taken so far is their state: rules given
+// another's state, and then the same lines, decide them the same. So a
+// listing can be decided in parts, each from the state the part before ends
+// in.
 class RichLineRules {
 public:
     explicit RichLineRules(const RichLayout& layout);
 
     // Take the next line of the listing; `decided` gets the lines now decided,
     // in order: the one held, if any, and this one unless it is held.
-    // `ahead`, when given, holds the line's facts, found beforehand.
     template <typename Decided>
-    void take(std::string_view line, Decided&& decided, const LineFacts* ahead = nullptr)
+    void take(std::string_view line, Decided&& decided)
     {
         ++number_;
-        if (holding_) {
-            holding_ = false;
+        if (state_.holding) {
+            state_.holding = false;
             decided(decideHeld(line, true));
         }
         RichLine now{number_, RichLineKind::dropped, line, line, {}};
-        if (decideNow(now, ahead))
+        if (decideNow(now))
             decided(now);
         else
             hold(line);
@@ -102,30 +75,51 @@ public:
     template <typename Decided>
     void finish(Decided&& decided)
     {
-        if (holding_)
+        if (state_.holding)
             decided(decideHeld({}, false));
-        holding_ = false;
+        state_.holding = false;
     }
+
+    // What the lines taken so far tell the lines to come, the line numbers
+    // apart.
+    struct State {
+        bool holding = false;
+        // While holding: the line held and the line before it.
+        Text held;
+        std::uint64_t rulesBeforeHeld = 0;
+        bool boxTopBeforeHeld = false;
+        bool afterRecord = false;   // the line before is a record or a continuation of one
+        bool takenByHeader = false; // the line taken next marked the header before it
+        // The line before the one taken next.
+        std::uint64_t rulesOfBefore = 0; // bit i: a rule line of header rule i
+        bool boxTopBefore = false;
+
+        // Alike for every line to come: what a line held was is left out
+        // once it is decided.
+        friend bool operator==(const State& a, const State& b)
+        {
+            const bool sameHeld = a.holding == b.holding &&
+                                  (!a.holding || (a.held == b.held && a.rulesBeforeHeld == b.rulesBeforeHeld &&
+                                                  a.boxTopBeforeHeld == b.boxTopBeforeHeld));
+            return sameHeld && a.afterRecord == b.afterRecord && a.takenByHeader == b.takenByHeader &&
+                   a.rulesOfBefore == b.rulesOfBefore && a.boxTopBefore == b.boxTopBefore;
+        }
+    };
+    const State& state() const { return state_; }
+    // Go on from the state given; the lines are numbered on from this
+    // object's own.
+    void resume(const State& state) { state_ = state; }
 
 private:
     const RichLayout& layout_;
     const bool titlesByNeighbours_; // a header rule looks at the line after a title
     const bool rulesBefore_;        // a header rule looks at the line before a title
-    Text held_;
-    bool heldMarked_ = false; // the held line holds a header rule's marker
-    std::int64_t heldNumber_ = 0;
-    bool holding_ = false;
+    State state_;
     std::int64_t number_ = 0;
-    bool afterRecord_ = false;   // the line before is a record or a continuation of one
-    bool takenByHeader_ = false; // the line taken next marked the header before it
-    // The line before the one taken next, and the one before the held line.
-    std::uint64_t rulesOfBefore_ = 0; // bit i: a rule line of header rule i
-    bool boxTopBefore_ = false;
-    std::uint64_t rulesBeforeHeld_ = 0;
-    bool boxTopBeforeHeld_ = false;
+    std::int64_t heldNumber_ = 0;
 
     // Decide the line without the line after it; false when that is needed.
-    bool decideNow(RichLine& line, const LineFacts* ahead);
+    bool decideNow(RichLine& line);
     void hold(std::string_view line);
     RichLine decideHeld(std::string_view next, bool hasNext);
     void noteBefore(std::string_view line, RichLineKind kind);

@@ -7,43 +7,150 @@
 #include "conversion/intermediate_lines.h"
 #include "conversion/marked_area_count.h"
 #include "conversion/record_run.h"
+#include "conversion/rich_chunks_ahead.h"
+#include "conversion/rich_extraction.h"
 #include "conversion/rich_lines.h"
 #include "services/text/text_rules.h"
 
 namespace {
 
-// Every line of the pass input through the rules, each decided line handed on
-// in the listing's order. Up to the progress's next check the lines are read
-// where they lie in the reader's buffer, each counted before it is taken as
-// it is when read on its own, so that the progress and the counters are
-// what they would be line by line.
-template <typename Decided>
-void eachDecidedLine(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader& input,
-                     ListingAgain again, ProgressHook& progress, Decided decided)
-{
-    RichLineRules rules(layout);
-    std::optional<RichFactsAhead> ahead;
-    if (again.files != nullptr)
-        ahead.emplace(layout, *again.files, again.name, again.shape);
-    const auto take = [&](std::string_view line) {
-        rules.take(line, decided, ahead ? ahead->next(line) : nullptr);
+// The lines of a pass under a richer type decided in the listing's order and
+// counted as read: for the extraction, written to the intermediate file; for
+// the count, only their areas counted. Where threads can be had, each chunk
+// of the listing is taken as decided ahead (RichChunksAhead) when it starts
+// where the lines before it ended and from the state they left, and is
+// decided here otherwise. Either way the counters and the progress hear of
+// each line and area just as they would line by line, and the intermediate
+// file is written up to the line the progress has heard of, so that a
+// failure comes at the same line.
+class DecidedLines {
+public:
+    // The counter and the progress call of an area decided.
+    struct Areas {
+        std::int64_t ConversionCounters::*counter;
+        void (ProgressHook::*before)();
     };
-    for (;;) {
-        const auto allowed = static_cast<std::size_t>(progress.linesBeforeCheck());
-        input.readLinesInPlace(allowed, [&](std::string_view line, std::string_view, TextFile::BufferAhead) {
-            ++counters.recordsRead;
-            progress.passLines(1);
-            take(line);
-            return true;
-        });
-        if (input.atEnd())
-            break;
-        take(readCountedLine(counters, input, progress));
-    }
-    rules.finish(decided);
-}
 
-constexpr std::string_view nameSeparator = " ";
+    DecidedLines(const RichLayout& layout, ConversionCounters& counters, TextFile::Reader input,
+                 ProgressHook progress, TextFile::Writer* output, Areas areas)
+        : layout_(layout), counters_(counters), input_(input), progress_(progress), output_(output),
+          areas_(areas), rules_(layout)
+    {
+    }
+
+    void run(const ListingAgain& again)
+    {
+        if (again.files == nullptr) {
+            decideUpTo(noLimit);
+            return;
+        }
+        RichChunksAhead chunks(layout_, *again.files, again.name, output_ != nullptr, again.shape);
+        std::uint64_t place = 0;
+        for (std::uint64_t limit = chunks.chunkBytes();; limit += chunks.chunkBytes()) {
+            const RichChunk* const chunk = chunks.next();
+            if (chunk != nullptr && chunk->start == place && chunk->before == state()) {
+                replay(*chunk);
+                if (chunk->endsListing)
+                    return;
+                rules_.resume(chunk->after.rules);
+                extraction_.resume(chunk->after.extraction);
+                place = chunk->end;
+                continue;
+            }
+            input_.skipTo(place);
+            if (decideUpTo(chunk != nullptr ? limit : noLimit))
+                return;
+            place = input_.place();
+        }
+    }
+
+private:
+    const RichLayout& layout_;
+    ConversionCounters& counters_;
+    TextFile::Reader input_;
+    ProgressHook progress_;
+    TextFile::Writer* output_;
+    const Areas areas_;
+    RichLineRules rules_;
+    RichExtraction extraction_;
+
+    RichLinesState state() const { return {rules_.state(), extraction_.state()}; }
+
+    void countArea()
+    {
+        (progress_.*areas_.before)();
+        ++(counters_.*areas_.counter);
+    }
+
+    void decided(const RichLine& line)
+    {
+        if (output_ != nullptr)
+            extraction_.write(line, *output_);
+        if (line.kind == RichLineKind::areaHeader)
+            countArea();
+    }
+
+    // Decide the lines that start before the place `limit`; whether the
+    // listing ended, and what its end decides with it. Up to the progress's
+    // next check the lines are read where they lie in the reader's buffer,
+    // each counted before it is taken as it is when read on its own.
+    bool decideUpTo(std::uint64_t limit)
+    {
+        const auto take = [this](std::string_view line) {
+            rules_.take(line, [this](const RichLine& decided) { this->decided(decided); });
+        };
+        const auto inPlace = [&](std::string_view line) {
+            ++counters_.recordsRead;
+            progress_.passLines(1);
+            take(line);
+        };
+        const auto alone = [&] { take(readCountedLine(counters_, input_, progress_)); };
+        while (takeLinesBefore(input_, limit, static_cast<std::size_t>(progress_.linesBeforeCheck()), inPlace, alone)) {
+        }
+        if (!input_.atEnd())
+            return false;
+        rules_.finish([this](const RichLine& decided) { this->decided(decided); });
+        if (output_ != nullptr)
+            extraction_.finish(*output_);
+        return true;
+    }
+
+    // What the chunk's lines made, told and written as deciding them here
+    // would have.
+    void replay(const RichChunk& chunk)
+    {
+        std::size_t taken = 0;
+        std::size_t written = 0;
+        const auto writeUpTo = [&](std::size_t bytes) {
+            if (output_ != nullptr && bytes > written)
+                output_->writeLines(std::string_view(chunk.bytes).substr(written, bytes - written));
+            written = std::max(written, bytes);
+        };
+        const auto takeUpTo = [&](std::size_t line) {
+            while (taken < line) {
+                const std::size_t bulk =
+                    std::min(static_cast<std::size_t>(progress_.linesBeforeCheck()), line - taken);
+                counters_.recordsRead += static_cast<std::int64_t>(bulk);
+                progress_.passLines(static_cast<int>(bulk));
+                taken += bulk;
+                if (taken > 0)
+                    writeUpTo(chunk.bytesByLine[taken - 1]);
+                if (taken < line) { // the line that reaches the check
+                    ++counters_.recordsRead;
+                    progress_.beforeLine();
+                    ++taken;
+                }
+            }
+        };
+        for (const RichChunk::Area& area : chunk.areas) {
+            takeUpTo(area.line);
+            writeUpTo(area.bytes);
+            countArea();
+        }
+        takeUpTo(chunk.lines());
+        writeUpTo(chunk.bytes.size());
+    }
+};
 
 // The area headers of a layout whose headers are told by a marker: the
 // lines up to a header, or to the progress's next check, are counted in bulk.
@@ -82,12 +189,9 @@ void countRichAreas(const RichLayout& layout, ConversionCounters& counters, Text
     if (MarkedAreaCount::fits(layout)) {
         countMarkedAreas(layout, counters, input, progress);
     } else {
-        eachDecidedLine(layout, counters, input, {&files, enteredPath}, progress, [&](const RichLine& line) {
-            if (line.kind == RichLineKind::areaHeader) {
-                progress.beforeAreaFound();
-                ++counters.areasFound;
-            }
-        });
+        DecidedLines(layout, counters, input, progress, nullptr,
+                     {&ConversionCounters::areasFound, &ProgressHook::beforeAreaFound})
+            .run({&files, enteredPath});
     }
     files.closeFile(pass.input);
     pass.input = files.openForReading(enteredPath);
@@ -107,62 +211,24 @@ void extractRichRecordLines(const RichLayout& layout, ConversionCounters& counte
                             TextFile::Writer output, ProgressHook progress, ListingAgain again)
 {
     progress.beforeLine();
-    // A record is written as the converted listing holds it. One without a
-    // description is held: when the line after it carries on its
-    // description, that text is its description (a record of two lines, the
-    // second the description), not a continuation.
-    Text held;
-    bool holding = false;
-    // Built where the writer's buffer has room for it, else written by its
-    // parts.
-    const auto writeRecord = [&output](std::string_view name, std::string_view description) {
-        checkJoinedLength({name, nameSeparator, description});
-        const std::size_t length = name.size() + nameSeparator.size() + description.size();
-        char* const room = output.lineRoom(length);
-        if (room == nullptr) {
-            output.writeLine({name, nameSeparator, description});
-            return;
-        }
-        char* const separator = std::copy(name.begin(), name.end(), room);
-        char* const descriptionRoom = std::copy(nameSeparator.begin(), nameSeparator.end(), separator);
-        std::copy(description.begin(), description.end(), descriptionRoom);
-        output.writeLineInRoom(length);
-    };
-    const auto writeHeld = [&](std::string_view description) {
-        if (std::exchange(holding, false))
-            writeRecord(held, description);
-    };
-    eachDecidedLine(layout, counters, input, again, progress, [&](const RichLine& line) {
-        if (line.kind == RichLineKind::continuation && holding && !line.kept.empty()) {
-            writeHeld(line.kept);
-            return;
-        }
-        writeHeld({});
-        switch (line.kind) {
-        case RichLineKind::record:
-            if (line.record.description.empty()) {
-                held.assign(line.record.name);
-                holding = true;
-            } else {
-                writeRecord(line.record.name, line.record.description);
-            }
-            break;
-        case RichLineKind::continuation:
-            if (!line.kept.empty()) {
-                checkJoinedLength({continuationFlag(), line.kept});
-                output.writeLine({continuationFlag(), line.kept});
-            }
-            break;
-        case RichLineKind::areaHeader:
-            writeAreaBlock(output, line.text);
-            progress.beforeAreaDone();
-            ++counters.areasDone;
-            break;
-        case RichLineKind::dropped:
-            break;
-        }
-    });
-    writeHeld({});
+    DecidedLines(layout, counters, input, progress, &output,
+                 {&ConversionCounters::areasDone, &ProgressHook::beforeAreaDone})
+        .run(again);
+}
+
+void writeRecordLine(TextFile::Writer& output, std::string_view name, std::string_view description)
+{
+    checkJoinedLength({name, nameSeparator, description});
+    const std::size_t length = name.size() + nameSeparator.size() + description.size();
+    char* const room = output.lineRoom(length);
+    if (room == nullptr) {
+        output.writeLine({name, nameSeparator, description});
+        return;
+    }
+    char* const separator = std::copy(name.begin(), name.end(), room);
+    char* const descriptionRoom = std::copy(nameSeparator.begin(), nameSeparator.end(), separator);
+    std::copy(description.begin(), description.end(), descriptionRoom);
+    output.writeLineInRoom(length);
 }
 
 std::string_view richConvertedLine(std::string_view line, const RichLayout& layout, Text& room)

@@ -6,7 +6,7 @@
 #include "conversion/listing_passes.h"
 #include "conversion/progress_hook.h"
 #include "conversion/reformat_pass.h"
-#include "conversion/rich_facts_ahead.h"
+#include "conversion/rich_chunks_ahead.h"
 #include "conversion/rich_layout.h"
 #include "services/files/text_file.h"
 
@@ -22,12 +22,12 @@
 void countRichAreas(const RichLayout& layout, ConversionCounters& counters, TextFile& files, PassFiles& pass,
                     std::string_view enteredPath, ProgressHook progress);
 
-// The listing as a pass may open it again to find its lines' facts ahead of
-// it (RichFactsAhead); with no files, the pass finds them as it goes.
+// The listing as a pass may open it again to have its chunks decided ahead
+// of it (RichChunksAhead); with no files, the pass decides every line itself.
 struct ListingAgain {
     TextFile* files = nullptr;
     std::string_view name;
-    FactsAheadShape shape = FactsAheadShape::forThisMachine();
+    ChunksAheadShape shape = ChunksAheadShape::forThisMachine();
 };
 
 // Write the records, area blocks and continuations into the intermediate

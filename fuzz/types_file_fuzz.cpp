@@ -3,9 +3,9 @@
 // at a line of the file with what to write instead, and read every type's
 // declaration back as the same type. The rules must decide every line of
 // the listing once, in order, with kept texts inside their line and a record
-// named by a file name; and decide them the same on a second run, and with
-// each line's facts found ahead of them (of a line no longer than a line
-// read from a listing can be).
+// named by a file name; and decide them the same on a second run, and when
+// the second half of the lines is taken by fresh rules that go on from the
+// state the first half left (as a listing decided in chunks is).
 //
 // Input: the types file's text, then a 0 byte, then the listing's lines,
 // each ended by LF.
@@ -55,19 +55,22 @@ void checkDeclarations(const TypesFile& file)
     }
 }
 
-enum class Facts { asTaken, foundAhead };
-
-// What the rules decide, line by line, as text to compare between two runs.
+// What the rules decide, line by line, as text to compare between two runs;
+// with `resumeAt`, the lines from that one on are taken by fresh rules that go
+// on from the state the first ones left.
 std::string decided(const RichLayout& layout, const std::vector<std::string_view>& lines,
-                    Facts facts = Facts::asTaken)
+                    std::optional<std::size_t> resumeAt = std::nullopt)
 {
     std::string trace;
     std::int64_t expected = 1;
     RichLineRules rules(layout);
     auto note = [&](const RichLine& line) {
-        require(line.number == expected++, "every line is decided once, in order");
-        const std::string_view whole = lines[static_cast<std::size_t>(line.number - 1)];
-        require(line.text == whole, "a decided line is the line as read");
+        // Resumed rules number their lines afresh.
+        if (!resumeAt) {
+            require(line.number == expected, "every line is decided once, in order");
+            require(line.text == lines[static_cast<std::size_t>(line.number - 1)], "a decided line is the line as read");
+        }
+        ++expected;
         require(line.kept.empty() || (line.kept.data() >= line.text.data() &&
                                       line.kept.data() + line.kept.size() <= line.text.data() + line.text.size()),
                 "a continuation's text lies inside its line");
@@ -76,12 +79,16 @@ std::string decided(const RichLayout& layout, const std::vector<std::string_view
         trace += std::to_string(static_cast<int>(line.kind)) + ":" + std::string(line.kept) + "|" +
                  std::string(line.record.name) + "|" + std::string(line.record.description) + "\n";
     };
-    for (std::string_view line : lines) {
-        const bool ahead = facts == Facts::foundAhead && line.size() <= maxTextLength;
-        const LineFacts found = ahead ? lineFactsOf(line, layout, std::nullopt) : LineFacts{};
-        rules.take(line, note, ahead ? &found : nullptr);
+    RichLineRules resumed(layout);
+    RichLineRules* taking = &rules;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (index == resumeAt) {
+            resumed.resume(rules.state());
+            taking = &resumed;
+        }
+        taking->take(lines[index], note);
     }
-    rules.finish(note);
+    taking->finish(note);
     require(expected == static_cast<std::int64_t>(lines.size()) + 1, "every line is decided");
     return trace;
 }
@@ -113,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ListingType& type : file.types) {
         const std::string once = decided(*type.layout, lines);
         require(once == decided(*type.layout, lines), "the rules decide the same twice");
-        require(once == decided(*type.layout, lines, Facts::foundAhead),
-                "the rules decide the same with the lines' facts found ahead");
+        require(once == decided(*type.layout, lines, lines.size() / 2),
+                "rules that go on from another's state decide the rest the same");
     }
     return 0;
 }

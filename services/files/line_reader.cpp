@@ -51,6 +51,20 @@ std::size_t LineReader::receive()
     }
 }
 
+void LineReader::skipTo(std::uint64_t place)
+{
+    lineStart_ = notInPlace;
+    const std::uint64_t bufferStart = received_ - count_;
+    if (place <= received_) {
+        position_ = static_cast<std::size_t>(place - bufferStart);
+        return;
+    }
+    if (::lseek(descriptor_, static_cast<off_t>(place), SEEK_SET) < 0)
+        raiseRefusal(FileRequest::read, errno);
+    received_ = place;
+    count_ = position_ = 0;
+}
+
 void LineReader::appendToLine(const char* bytes, std::size_t count)
 {
     if (count > maxTextLength - line_.size())

@@ -57,6 +57,14 @@ public:
     // Whether no byte is left. Consumes nothing.
     bool atEnd() { return !byteAhead(); }
 
+    // The place in the file, from 0, of the next byte to be read.
+    std::uint64_t place() const { return received_ - count_ + position_; }
+
+    // Go on reading from the place given, at or after place(): the bytes in
+    // between are passed over unread, so a byte 26 among them ends nothing.
+    // Once the file has ended, it stays ended.
+    void skipTo(std::uint64_t place);
+
     // The buffer from the start of the line readLine last gave to the end of the
     // bytes the last fill brought, and the number of that fill (1 for the
     // first), which tells one fill's bytes from the next's in the same room:

@@ -96,6 +96,11 @@ public:
         // Whether the next readLine would find no byte. Consumes nothing.
         bool atEnd() { return lines_->atEnd(); }
 
+        // The place in the file, from 0, of the next byte to be read; and a
+        // skip forward to another (see LineReader::skipTo).
+        std::uint64_t place() const { return lines_->place(); }
+        void skipTo(std::uint64_t place) { lines_->skipTo(place); }
+
         // The buffer from the line last read on; see LineReader::bufferAhead.
         BufferAhead bufferAhead() const { return lines_->bufferAhead(); }
 

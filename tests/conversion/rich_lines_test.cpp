@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,17 +39,20 @@ struct Case {
     std::vector<Decided> kinds;
 };
 
-// How the rules find a line's facts: as they take it, or given them as found
-// ahead of the rules, where nothing of the lines before is known.
-enum class Facts { asTaken, foundAhead };
+// How the rules take the lines: all of them with the same rules, or each with
+// fresh rules that go on from the state the rules before left, as a listing
+// decided in parts is.
+enum class Rules { same, resumedAtEachLine };
 
 std::vector<Decided> decide(const RichLayout& layout, const std::vector<std::string>& lines,
-                            Facts facts = Facts::asTaken)
+                            Rules way = Rules::same)
 {
     std::vector<Decided> decided;
     std::int64_t expectedNumber = 1;
     auto note = [&](const RichLine& line) {
-        EXPECT_EQ(line.number, expectedNumber++);
+        if (way == Rules::same) { // resumed rules number their lines afresh
+            EXPECT_EQ(line.number, expectedNumber++);
+        }
         if (line.kind == Kind::record)
             decided.push_back({line.kind, std::string(line.record.name) + "|" + std::string(line.record.description)});
         else if (line.kind == Kind::dropped)
@@ -56,21 +60,25 @@ std::vector<Decided> decide(const RichLayout& layout, const std::vector<std::str
         else
             decided.push_back({line.kind, std::string(line.kept)});
     };
-    RichLineRules rules(layout);
+    std::optional<RichLineRules> rules(std::in_place, layout);
     for (const std::string& line : lines) {
-        const LineFacts ahead = lineFactsOf(line, layout, std::nullopt);
-        rules.take(line, note, facts == Facts::foundAhead ? &ahead : nullptr);
+        if (way == Rules::resumedAtEachLine) {
+            const RichLineRules::State state = rules->state();
+            rules.emplace(layout);
+            rules->resume(state);
+        }
+        rules->take(line, note);
     }
-    rules.finish(note);
+    rules->finish(note);
     return decided;
 }
 
-// The kinds of the case's lines, the same whichever way the facts are found.
+// The kinds of the case's lines, the same whichever way the rules take them.
 void expectKinds(const Case& c)
 {
     const RichLayout layout = layoutOf(c.declaration);
     EXPECT_EQ(decide(layout, c.lines), c.kinds) << c.what;
-    EXPECT_EQ(decide(layout, c.lines, Facts::foundAhead), c.kinds) << c.what << ", the facts found ahead";
+    EXPECT_EQ(decide(layout, c.lines, Rules::resumedAtEachLine), c.kinds) << c.what << ", resumed at each line";
 }
 
 const Decided dropped{Kind::dropped, ""};

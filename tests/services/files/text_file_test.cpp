@@ -269,6 +269,44 @@ TEST_F(TextFileTest, TheReadFormDoesNotDependOnTheBufferSize)
     }
 }
 
+// The place before each line, and a reader that skips there from the start or
+// from any line before, which then reads the same lines on.
+TEST_F(TextFileTest, ASkipToTheStartOfALineReadsOnFromThatLine)
+{
+    const std::string bytes = "FIRST\r\nA\rB\n\rC\r\n\r\n" + std::string(70, 'x') + "\rLAST";
+    dir.write("CASE.TXT", bytes);
+    const auto linesFrom = [](LineReader& reader) {
+        std::vector<Text> lines;
+        while (!reader.atEnd())
+            lines.emplace_back(reader.readLine());
+        return lines;
+    };
+    for (std::size_t bufferSize : {1, 3, 64}) {
+        const int descriptor = ::open("CASE.TXT", O_RDONLY);
+        LineReader reader(descriptor, bufferSize);
+        std::vector<std::uint64_t> places;
+        std::vector<Text> lines;
+        while (!reader.atEnd()) {
+            places.push_back(reader.place());
+            lines.emplace_back(reader.readLine());
+        }
+        EXPECT_EQ(reader.place(), bytes.size());
+        ::close(descriptor);
+        for (std::size_t to = 0; to < places.size(); ++to) {
+            for (std::size_t readFirst = 0; readFirst <= to; ++readFirst) {
+                const int again = ::open("CASE.TXT", O_RDONLY);
+                LineReader skipping(again, bufferSize);
+                for (std::size_t line = 0; line < readFirst; ++line)
+                    skipping.readLine();
+                skipping.skipTo(places[to]);
+                EXPECT_EQ(linesFrom(skipping), std::vector<Text>(lines.begin() + static_cast<long>(to), lines.end()))
+                    << bufferSize << ": to line " << to << " after " << readFirst;
+                ::close(again);
+            }
+        }
+    }
+}
+
 // Each way of writing a line: whole, in two parts, built in the buffer's
 // room where it has room (by parts where not) and as bytes in the written form.
 enum class LineWay { whole, inTwoParts, inRoom, asWrittenBytes };
