@@ -116,8 +116,9 @@ const RichChunk* RichChunksAhead::awaitChunk(std::int64_t chunk)
         const std::uint64_t seen = decided_.load();
         if (slot.holds.load(std::memory_order_acquire) == chunk)
             return &slot.chunk;
+        // A thread may decide the chunk and end between the two looks.
         if (decider.ended.load())
-            return nullptr;
+            return slot.holds.load(std::memory_order_acquire) == chunk ? &slot.chunk : nullptr;
         decided_.wait(seen);
     }
 }

@@ -1,6 +1,7 @@
 #include "conversion/rich_lines.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "services/text/text_rules.h"

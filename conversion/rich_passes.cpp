@@ -1,8 +1,6 @@
 #include "conversion/rich_passes.h"
 
 #include <algorithm>
-#include <optional>
-#include <utility>
 
 #include "conversion/intermediate_lines.h"
 #include "conversion/marked_area_count.h"
