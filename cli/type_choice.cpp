@@ -34,7 +34,7 @@ int typeNamed(const TypeTable& table, std::string_view name)
 
 CommandFault badType(std::string_view type, std::string_view source, const TypeTable& table)
 {
-    return {exitBadUsage, "--type " + std::string(type) + ": " + std::string(source) + " holds no such type (" +
+    return {exitBadUsage, "--type " + std::string(type) + ": no such type in " + std::string(source) + " (" +
                               counted(table.typeCount, "type", "types") + ", numbered from 1; `zorlx check` lists them)"};
 }
 

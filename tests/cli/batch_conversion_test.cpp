@@ -212,6 +212,9 @@ TEST(BatchConversionTest, TheTypesFileIsTheOneGivenOrTheOneBesideTheConfiguratio
     const Case cases[] = {
         {"beside the configuration", std::nullopt, "5", 0, ""},
         {"given", "board/MORE.TOML", "5", 0, ""},
+        {"numbered on from the configuration's", std::nullopt, "6", 2,
+         "zorlx: --type 6: no such type in board/ZORLX.CFG and board/ZORLX.TOML (5 types, numbered from 1; "
+         "`zorlx check` lists them)\n"},
         {"given but missing", "NONE.TOML", "5", 1,
          "zorlx: NONE.TOML: no such file (code 53)\n"},
         {"with faults, each at its line", "board/BAD.TOML", "1", 1,
@@ -256,7 +259,7 @@ TEST(BatchConversionTest, WithoutAConfigurationGivenOrThereTheTypesFileAloneHold
         {"beside, by number", std::nullopt, std::nullopt, "1", 0, ""},
         {"given, by name", "board/MORE.TOML", std::nullopt, "sizes", 0, ""},
         {"numbered from 1", std::nullopt, std::nullopt, "2", 2,
-         "zorlx: --type 2: ZORLX.TOML holds no such type (1 type, numbered from 1; `zorlx check` lists them)\n"},
+         "zorlx: --type 2: no such type in ZORLX.TOML (1 type, numbered from 1; `zorlx check` lists them)\n"},
         {"a configuration given is still read", std::nullopt, "board/ZORLX.CFG", "1", 1,
          "zorlx: board/ZORLX.CFG: no such file (code 53)\n"},
     };
@@ -431,9 +434,9 @@ TEST(BatchConversionTest, ATypeOrConfigurationThatCannotServeEndsTheRunBeforeAny
         {configuration, std::nullopt, 2,
          "zorlx: ZORLX.CFG holds 4 types: choose one with --type (`zorlx check` lists them)\n"},
         {configuration, "5", 2,
-         "zorlx: --type 5: ZORLX.CFG holds no such type (4 types, numbered from 1; `zorlx check` lists them)\n"},
+         "zorlx: --type 5: no such type in ZORLX.CFG (4 types, numbered from 1; `zorlx check` lists them)\n"},
         {configuration, "nothing", 2,
-         "zorlx: --type nothing: ZORLX.CFG holds no such type (4 types, numbered from 1; `zorlx check` lists them)\n"},
+         "zorlx: --type nothing: no such type in ZORLX.CFG (4 types, numbered from 1; `zorlx check` lists them)\n"},
         {oneType + ";\r\n", "1", 1,
          "zorlx: ZORLX.CFG:7: the file ends inside a type, or lines follow the last one (`zorlx check` explains) "
          "(code 62)\n"},
