@@ -21,7 +21,7 @@ void extractLines(const ListingType& type, ConversionCounters& counters, TextFil
 } // namespace
 
 ExtractionBeside::ExtractionBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened,
-                                   std::string_view listing)
+                                   std::string_view listing, RichChunksAhead* chunks)
     : files_(files), opened_(opened)
 {
     // Any refusal here is met again, in its place, by the count.
@@ -33,9 +33,12 @@ ExtractionBeside::ExtractionBeside(const ListingType& type, TextFile& files, con
     const PassFiles extraction{*ownInput_, opened.pass.output};
     try {
         pass_.emplace(
-            [&type, &files, extraction, listing](ConversionCounters& counters, ProgressHook progress) {
-                extractLines(type, counters, files.reader(extraction.input), files.writer(extraction.output),
-                             {&files, listing}, progress);
+            [&type, &files, extraction, listing, chunks](ConversionCounters& counters, ProgressHook progress) {
+                ListingAgain again{&files, listing};
+                again.shared = chunks;
+                again.pass = extractionPass;
+                extractLines(type, counters, files.reader(extraction.input), files.writer(extraction.output), again,
+                             progress);
             },
             LinesCounted::asRead);
     } catch (const std::system_error&) {

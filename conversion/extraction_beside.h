@@ -8,6 +8,7 @@
 #include "conversion/listing_type.h"
 #include "conversion/pass_beside.h"
 #include "conversion/progress_hook.h"
+#include "conversion/rich_chunks_ahead.h"
 #include "services/files/text_file.h"
 
 // The extraction on a thread of its own, beside the area count: it reads the
@@ -27,9 +28,10 @@
 class ExtractionBeside {
 public:
     // Open the listing for the extraction and start the thread, before the
-    // count; with the count's files open as `opened`.
+    // count; with the count's files open as `opened`. Under a richer type,
+    // with `chunks`, the extraction takes the chunks the count takes too.
     ExtractionBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened,
-                     std::string_view listing);
+                     std::string_view listing, RichChunksAhead* chunks = nullptr);
     // Stops the thread, when it runs, and waits for it.
     ~ExtractionBeside();
     ExtractionBeside(const ExtractionBeside&) = delete;

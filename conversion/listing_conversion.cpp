@@ -52,10 +52,10 @@ bool countsAreas(const ListingType& type)
 }
 
 void countAreasOf(const ListingType& type, ConversionCounters& counters, TextFile& files, PassFiles& pass,
-                  std::string_view listing, ProgressHook progress)
+                  std::string_view listing, ProgressHook progress, RichChunksAhead* chunks)
 {
     if (type.layout)
-        countRichAreas(*type.layout, counters, files, pass, listing, progress);
+        countRichAreas(*type.layout, counters, files, pass, listing, progress, chunks);
     else
         countAreas(type, counters, files, pass, listing, progress);
 }
@@ -82,6 +82,23 @@ private:
     TextFile& files_;
 };
 
+// Stops the chunks' threads, however the passes end, before the extraction
+// that takes the chunks is stopped: it may be waiting for one.
+class ChunksStoppedFirst {
+public:
+    explicit ChunksStoppedFirst(std::optional<RichChunksAhead>& chunks) : chunks_(chunks) {}
+    ~ChunksStoppedFirst()
+    {
+        if (chunks_)
+            chunks_->stop();
+    }
+    ChunksStoppedFirst(const ChunksStoppedFirst&) = delete;
+    ChunksStoppedFirst& operator=(const ChunksStoppedFirst&) = delete;
+
+private:
+    std::optional<RichChunksAhead>& chunks_;
+};
+
 } // namespace
 
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
@@ -94,17 +111,28 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
     std::optional<ReformatBeside> reformatting;
     if (beside)
         reformatting.emplace(type, files, opened);
+    // Under a richer type the count and the extraction beside it take the
+    // same chunks, decided once.
+    std::optional<RichChunksAhead> chunks;
+    const ChunksAheadShape shape = ChunksAheadShape::forThisMachine();
+    if (beside && countsAreas(type) && type.layout && shape.threads > 0)
+        chunks.emplace(*type.layout, files, listing, true, shape, sharingPasses);
     std::optional<ExtractionBeside> extraction;
     if (beside && countsAreas(type))
-        extraction.emplace(type, files, opened, listing);
+        extraction.emplace(type, files, opened, listing, chunks ? &*chunks : nullptr);
+    if (chunks && !extraction->running())
+        chunks.reset();
+    const ChunksStoppedFirst stopChunks(chunks);
     const WorkBeside stopBeside(files, [&] {
+        if (chunks)
+            chunks->stop();
         if (extraction)
             extraction->stop();
         if (reformatting)
             reformatting->stop();
     });
     if (countsAreas(type))
-        countAreasOf(type, counters, files, opened.pass, listing, progress);
+        countAreasOf(type, counters, files, opened.pass, listing, progress, chunks ? &*chunks : nullptr);
     if (extraction && extraction->running())
         extraction->finish(counters, progress);
     else

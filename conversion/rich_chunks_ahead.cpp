@@ -1,6 +1,7 @@
 #include "conversion/rich_chunks_ahead.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -22,6 +23,8 @@ constexpr std::size_t chunksPerThread = 2;
 // the threads are to stop.
 constexpr std::int64_t freeSlot = -1;
 constexpr std::int64_t stopSlot = -2;
+// Where a pass that takes no more chunks stands.
+constexpr std::int64_t passedAll = std::numeric_limits<std::int64_t>::max();
 
 } // namespace
 
@@ -33,10 +36,11 @@ ChunksAheadShape ChunksAheadShape::forThisMachine()
 }
 
 // With as many slots for each thread, the thread of a chunk is that of every
-// chunk in its slot: the pass gives a slot back to the one thread that waits
-// for it.
+// chunk in its slot: the last pass to take a chunk gives its slot back to the
+// one thread that waits for it.
 struct RichChunksAhead::Slot {
     std::atomic<std::int64_t> holds{freeSlot}; // the number of the chunk decided here
+    int passesLeft = 0;                        // the passes yet to take it, in the books
     RichChunk chunk;
 };
 
@@ -51,9 +55,10 @@ struct RichChunksAhead::Decider {
 };
 
 RichChunksAhead::RichChunksAhead(const RichLayout& layout, TextFile& files, std::string_view listing,
-                                 bool extracting, ChunksAheadShape shape)
+                                 bool extracting, ChunksAheadShape shape, int passes)
     : layout_(layout), files_(files), extracting_(extracting),
-      chunkBytes_(std::max<std::uint64_t>(shape.chunkBytes, 1)), warmUpBytes_(shape.warmUpBytes)
+      chunkBytes_(std::max<std::uint64_t>(shape.chunkBytes, 1)), warmUpBytes_(shape.warmUpBytes),
+      taken_(static_cast<std::size_t>(std::max(passes, 1)), -1), passesTaking_(static_cast<int>(taken_.size()))
 {
     for (int index = 0; index < shape.threads; ++index) {
         auto decider = std::make_unique<Decider>();
@@ -80,14 +85,18 @@ RichChunksAhead::~RichChunksAhead()
     stop();
 }
 
-// Once stopped, the pass decides every line itself.
+// Once stopped, the passes decide every line themselves. Called on the
+// thread that made the chunks, it may find another pass waiting for one.
 void RichChunksAhead::stop()
 {
-    stopping_.store(true);
+    if (stopping_.exchange(true))
+        return;
     for (Slot& slot : ring_) {
         slot.holds.store(stopSlot);
         slot.holds.notify_all();
     }
+    decided_.fetch_add(1);
+    decided_.notify_all();
     for (const std::unique_ptr<Decider>& decider : deciders_) {
         if (decider->thread.joinable())
             decider->thread.join();
@@ -96,16 +105,32 @@ void RichChunksAhead::stop()
         } catch (const Failure&) {
         }
     }
-    deciders_.clear();
 }
 
-const RichChunk* RichChunksAhead::next()
+const RichChunk* RichChunksAhead::next(int pass)
 {
-    if (deciders_.empty())
+    std::int64_t& taken = taken_[static_cast<std::size_t>(pass)];
+    if (deciders_.empty() || stopping_.load() || taken == passedAll)
         return nullptr;
-    if (chunk_ >= 0)
-        giveBack(chunk_);
-    return awaitChunk(++chunk_);
+    if (taken >= 0)
+        giveBack(taken);
+    return awaitChunk(++taken);
+}
+
+void RichChunksAhead::leave(int pass)
+{
+    std::int64_t& taken = taken_[static_cast<std::size_t>(pass)];
+    const std::scoped_lock books(books_);
+    if (taken == passedAll)
+        return;
+    --passesTaking_;
+    // The chunks decided that it has not given back.
+    for (Slot& slot : ring_) {
+        const std::int64_t holds = slot.holds.load(std::memory_order_acquire);
+        if (holds >= std::max<std::int64_t>(taken, 0))
+            passOn(slot);
+    }
+    taken = passedAll;
 }
 
 const RichChunk* RichChunksAhead::awaitChunk(std::int64_t chunk)
@@ -119,17 +144,20 @@ const RichChunk* RichChunksAhead::awaitChunk(std::int64_t chunk)
         // A thread may decide the chunk and end between the two looks.
         if (decider.ended.load())
             return slot.holds.load(std::memory_order_acquire) == chunk ? &slot.chunk : nullptr;
+        if (stopping_.load())
+            return nullptr;
         decided_.wait(seen);
     }
 }
 
-// Whether the slot of the chunk is free for it; false once stopping.
+// Whether the slot of the chunk is free for it; false once stopping, or once
+// no pass takes chunks any more.
 bool RichChunksAhead::awaitRoom(std::int64_t chunk)
 {
     Slot& slot = ring_[static_cast<std::size_t>(chunk) % ring_.size()];
     for (;;) {
         const std::int64_t holds = slot.holds.load(std::memory_order_acquire);
-        if (stopping_.load())
+        if (stopping_.load() || passesTaking_.load() == 0)
             return false;
         if (holds == freeSlot)
             return true;
@@ -139,9 +167,30 @@ bool RichChunksAhead::awaitRoom(std::int64_t chunk)
 
 void RichChunksAhead::giveBack(std::int64_t chunk)
 {
-    Slot& slot = ring_[static_cast<std::size_t>(chunk) % ring_.size()];
+    const std::scoped_lock books(books_);
+    passOn(ring_[static_cast<std::size_t>(chunk) % ring_.size()]);
+}
+
+// One pass fewer is to take the slot's chunk; the last frees the slot. In the
+// books.
+void RichChunksAhead::passOn(Slot& slot)
+{
+    if (--slot.passesLeft > 0)
+        return;
     slot.holds.store(freeSlot, std::memory_order_release);
     slot.holds.notify_one();
+}
+
+// Hand the chunk decided in the slot to the passes that take chunks.
+void RichChunksAhead::publish(Slot& slot, std::int64_t chunk)
+{
+    {
+        const std::scoped_lock books(books_);
+        slot.passesLeft = passesTaking_.load();
+        slot.holds.store(slot.passesLeft > 0 ? chunk : freeSlot, std::memory_order_release);
+    }
+    decided_.fetch_add(1);
+    decided_.notify_all();
 }
 
 void RichChunksAhead::decide(Decider& decider)
@@ -151,9 +200,7 @@ void RichChunksAhead::decide(Decider& decider)
         for (std::int64_t chunk = decider.first; awaitRoom(chunk); chunk += stride) {
             Slot& slot = ring_[static_cast<std::size_t>(chunk) % ring_.size()];
             decideChunk(decider, chunk, slot.chunk);
-            slot.holds.store(chunk, std::memory_order_release);
-            decided_.fetch_add(1);
-            decided_.notify_all();
+            publish(slot, chunk);
             if (slot.chunk.endsListing)
                 break;
         }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -113,9 +114,10 @@ public:
     // Start the threads, each with the listing of the name opened again;
     // with fewer where it cannot be opened or no thread can be had. With
     // `extracting`, the chunks hold the intermediate file's lines; else only
-    // their areas.
+    // their areas. Each chunk is taken by as many passes, numbered from 0, on
+    // threads of their own (the area count and the extraction beside it).
     RichChunksAhead(const RichLayout& layout, TextFile& files, std::string_view listing, bool extracting,
-                    ChunksAheadShape shape);
+                    ChunksAheadShape shape, int passes = 1);
     // Stops the threads, waits for them and closes their handles.
     ~RichChunksAhead();
     RichChunksAhead(const RichChunksAhead&) = delete;
@@ -123,10 +125,19 @@ public:
 
     std::uint64_t chunkBytes() const { return chunkBytes_; }
 
-    // The listing's next chunk as decided ahead, valid until the next call;
-    // null when none is to come (no thread runs, or the chunk's thread met a
-    // failure or the listing's end before it).
-    const RichChunk* next();
+    // The listing's next chunk for the pass as decided ahead, valid until the
+    // pass's next call; null when none is to come (no thread runs, they were
+    // stopped, or the chunk's thread met a failure or the listing's end
+    // before it).
+    const RichChunk* next(int pass = 0);
+
+    // The pass takes no more chunks, wherever it stands: the others no longer
+    // wait for it. Every pass leaves once it is done, or at a failure.
+    void leave(int pass = 0);
+
+    // Stop the threads and wait for them, from the thread that made this;
+    // a pass waiting for a chunk then gets none.
+    void stop();
 
 private:
     struct Slot;
@@ -139,15 +150,22 @@ private:
     const std::uint64_t warmUpBytes_;
     std::vector<Slot> ring_;
     std::vector<std::unique_ptr<Decider>> deciders_;
-    // Bumped as a chunk is decided and as a thread ends: what the pass waits on.
+    // Bumped as a chunk is decided, as a thread ends and at the stop: what
+    // the passes wait on.
     std::atomic<std::uint64_t> decided_{0};
     std::atomic<bool> stopping_{false};
-    std::int64_t chunk_ = -1; // the chunk the pass took last
+    // The chunk each pass took last, each kept by its own pass's thread.
+    std::vector<std::int64_t> taken_;
+    // The books of who is yet to take which chunk: each slot's passesLeft,
+    // and how many passes still take chunks.
+    std::mutex books_;
+    std::atomic<int> passesTaking_;
 
     void decide(Decider& decider);
     void decideChunk(Decider& decider, std::int64_t chunk, RichChunk& into);
     bool awaitRoom(std::int64_t chunk);
     const RichChunk* awaitChunk(std::int64_t chunk);
+    void publish(Slot& slot, std::int64_t chunk);
     void giveBack(std::int64_t chunk);
-    void stop();
+    void passOn(Slot& slot);
 };

@@ -1,6 +1,7 @@
 #include "conversion/rich_passes.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "conversion/intermediate_lines.h"
 #include "conversion/marked_area_count.h"
@@ -11,6 +12,19 @@
 #include "services/text/text_rules.h"
 
 namespace {
+
+// A pass's taking of chunks, which it leaves however it ends.
+class ChunksTaken {
+public:
+    ChunksTaken(RichChunksAhead& chunks, int pass) : chunks_(chunks), pass_(pass) {}
+    ~ChunksTaken() { chunks_.leave(pass_); }
+    ChunksTaken(const ChunksTaken&) = delete;
+    ChunksTaken& operator=(const ChunksTaken&) = delete;
+
+private:
+    RichChunksAhead& chunks_;
+    const int pass_;
+};
 
 // The lines of a pass under a richer type decided in the listing's order and
 // counted as read: for the extraction, written to the intermediate file; for
@@ -42,10 +56,14 @@ public:
             decideUpTo(noLimit);
             return;
         }
-        RichChunksAhead chunks(layout_, *again.files, again.name, output_ != nullptr, again.shape);
+        std::optional<RichChunksAhead> own;
+        RichChunksAhead& chunks =
+            again.shared != nullptr ? *again.shared
+                                    : own.emplace(layout_, *again.files, again.name, output_ != nullptr, again.shape);
+        const ChunksTaken taking(chunks, again.pass);
         std::uint64_t place = 0;
         for (std::uint64_t limit = chunks.chunkBytes();; limit += chunks.chunkBytes()) {
-            const RichChunk* const chunk = chunks.next();
+            const RichChunk* const chunk = chunks.next(again.pass);
             if (chunk != nullptr && chunk->start == place && chunk->before == state()) {
                 replay(*chunk);
                 if (chunk->endsListing)
@@ -181,15 +199,18 @@ void countMarkedAreas(const RichLayout& layout, ConversionCounters& counters, Te
 } // namespace
 
 void countRichAreas(const RichLayout& layout, ConversionCounters& counters, TextFile& files, PassFiles& pass,
-                    std::string_view enteredPath, ProgressHook progress)
+                    std::string_view enteredPath, ProgressHook progress, RichChunksAhead* shared)
 {
     TextFile::Reader input = files.reader(pass.input);
-    if (MarkedAreaCount::fits(layout)) {
+    if (shared == nullptr && MarkedAreaCount::fits(layout)) {
         countMarkedAreas(layout, counters, input, progress);
     } else {
+        ListingAgain again{&files, enteredPath};
+        again.shared = shared;
+        again.pass = countPass;
         DecidedLines(layout, counters, input, progress, nullptr,
                      {&ConversionCounters::areasFound, &ProgressHook::beforeAreaFound})
-            .run({&files, enteredPath});
+            .run(again);
     }
     files.closeFile(pass.input);
     pass.input = files.openForReading(enteredPath);

@@ -18,17 +18,26 @@
 // flag. So the record's rules are applied once, in the extraction.
 
 // Count the area headers, reopen the listing and set progressTotal; run only
-// for a layout with header rules.
+// for a layout with header rules. With `shared`, from the chunks the
+// extraction takes too.
 void countRichAreas(const RichLayout& layout, ConversionCounters& counters, TextFile& files, PassFiles& pass,
-                    std::string_view enteredPath, ProgressHook progress);
+                    std::string_view enteredPath, ProgressHook progress, RichChunksAhead* shared = nullptr);
 
 // The listing as a pass may open it again to have its chunks decided ahead
 // of it (RichChunksAhead); with no files, the pass decides every line itself.
+// With `shared`, the pass takes its chunks there, as the pass numbered
+// `pass`, rather than from chunks of its own.
 struct ListingAgain {
     TextFile* files = nullptr;
     std::string_view name;
     ChunksAheadShape shape = ChunksAheadShape::forThisMachine();
+    RichChunksAhead* shared = nullptr;
+    int pass = 0;
 };
+
+// The passes of a shared RichChunksAhead: the area count and the extraction
+// beside it take the same chunks.
+enum SharedChunksPass { countPass, extractionPass, sharingPasses };
 
 // Write the records, area blocks and continuations into the intermediate
 // file; closes both files.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -188,6 +190,57 @@ TEST(RichChunksAheadTest, chunksFollowOneAnotherWhereTheirWarmUpReachesTheState)
     EXPECT_EQ(place, listing.size());
     EXPECT_EQ(lines, 500u);
     EXPECT_EQ(intermediate, extract(listing, std::nullopt).intermediate);
+}
+
+// The intermediate file a pass makes of the chunks it takes, up to `most`
+// of them.
+std::string bytesOfChunks(RichChunksAhead& chunks, int pass, std::size_t most = 1000000)
+{
+    std::string bytes;
+    for (std::size_t taken = 0; taken < most; ++taken) {
+        const RichChunk* chunk = chunks.next(pass);
+        if (chunk == nullptr)
+            break;
+        bytes += chunk->bytes;
+        if (chunk->endsListing)
+            break;
+    }
+    chunks.leave(pass);
+    return bytes;
+}
+
+TEST(RichChunksAheadTest, twoPassesTakeEveryChunkAndOneThatLeavesHoldsUpNoOther)
+{
+    const std::string listing = listingOf(500);
+    const std::string whole = extract(listing, std::nullopt).intermediate;
+    TempDir dir;
+    dir.write("FILES.LST", listing);
+    TextFile files;
+    for (const std::size_t leaving : {std::size_t{1000000}, std::size_t{3}, std::size_t{0}}) {
+        RichChunksAhead chunks(layout, files, "FILES.LST", true, {3, 1024, 4096}, 2);
+        std::string beside;
+        std::thread other([&] { beside = bytesOfChunks(chunks, 1, leaving); });
+        EXPECT_EQ(bytesOfChunks(chunks, 0), whole) << "the other leaving after " << leaving;
+        other.join();
+        EXPECT_EQ(beside, whole.substr(0, beside.size()));
+        if (leaving > 500) {
+            EXPECT_EQ(beside, whole);
+        }
+    }
+}
+
+TEST(RichChunksAheadTest, aStopLeavesAPassWaitingForAChunkWithNone)
+{
+    TempDir dir;
+    dir.write("FILES.LST", listingOf(3000));
+    TextFile files;
+    RichChunksAhead chunks(layout, files, "FILES.LST", true, {2, 64, 64}, 2);
+    // Pass 0 takes none: the ring fills, and pass 1 waits for room there.
+    std::thread waiting([&] { bytesOfChunks(chunks, 1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    chunks.stop();
+    waiting.join(); // returns: the stop left it with no chunk
+    EXPECT_EQ(chunks.next(0), nullptr);
 }
 
 TEST(RichChunksAheadTest, aPassStoppedAtACheckStopsTheThreadsWaitingForRoom)
