@@ -100,14 +100,16 @@ struct ChunksAheadShape {
 };
 
 // The chunks of a listing decided under a richer type on threads of their
-// own, ahead of the pass that takes them in order. Each thread reads the
-// listing through a handle of its own and takes every threads-th chunk: it
-// passes over the bytes before the chunk but a few (the warm-up), decides
-// the lines from there with fresh rules, and keeps what the chunk's lines make
-// and the state before and after them. The pass takes a chunk's work where it
-// begins where the last one ended and from the state that left; else (the
-// warm-up did not reach the state, a line failed, the listing changed) it
-// decides the chunk's lines itself. Memory stays that of the chunks in the
+// own, ahead of the passes that take them in order (one, or the area count
+// and the extraction beside it). Each thread reads the listing through a
+// handle of its own and takes every threads-th chunk: it passes over the
+// bytes before the chunk but a few (the warm-up), decides the lines from
+// there with fresh rules, and keeps what the chunk's lines make and the state
+// before and after them. A pass takes a chunk's work where it begins where
+// the last one ended and from the state that left; else (the warm-up did not
+// reach the state, a line failed, the listing changed) it decides the
+// chunk's lines itself. A chunk's slot is decided again once every pass that
+// still takes chunks has passed it. Memory stays that of the chunks in the
 // ring, two for each thread.
 class RichChunksAhead {
 public:
