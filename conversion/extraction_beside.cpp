@@ -22,7 +22,7 @@ void extractLines(const ListingType& type, ConversionCounters& counters, TextFil
 
 ExtractionBeside::ExtractionBeside(const ListingType& type, TextFile& files, const ConversionFiles& opened,
                                    std::string_view listing, RichChunksAhead* chunks)
-    : files_(files), opened_(opened)
+    : files_(files), chunks_(chunks), opened_(opened)
 {
     // Any refusal here is met again, in its place, by the count.
     try {
@@ -34,11 +34,8 @@ ExtractionBeside::ExtractionBeside(const ListingType& type, TextFile& files, con
     try {
         pass_.emplace(
             [&type, &files, extraction, listing, chunks](ConversionCounters& counters, ProgressHook progress) {
-                ListingAgain again{&files, listing};
-                again.shared = chunks;
-                again.pass = extractionPass;
-                extractLines(type, counters, files.reader(extraction.input), files.writer(extraction.output), again,
-                             progress);
+                extractLines(type, counters, files.reader(extraction.input), files.writer(extraction.output),
+                             {&files, listing, ChunksAheadShape::forThisMachine(), chunks, extractionPass}, progress);
             },
             LinesCounted::asRead);
     } catch (const std::system_error&) {
@@ -62,8 +59,11 @@ bool ExtractionBeside::running() const
 
 void ExtractionBeside::stop()
 {
-    if (pass_)
-        pass_->stop();
+    if (!pass_)
+        return;
+    if (chunks_ != nullptr)
+        chunks_->stop();
+    pass_->stop();
 }
 
 void ExtractionBeside::finish(ConversionCounters& counters, ProgressHook progress)

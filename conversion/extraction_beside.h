@@ -46,11 +46,13 @@ public:
     // file.
     void finish(ConversionCounters& counters, ProgressHook progress);
 
-    // Stop the thread, when it runs, and wait for it.
+    // Stop the thread, when it runs, and wait for it: the chunks' threads
+    // first, since it may be waiting for a chunk.
     void stop();
 
 private:
     TextFile& files_;
+    RichChunksAhead* chunks_;
     const ConversionFiles& opened_;
     std::optional<FileHandle> ownInput_;
     std::optional<PassBeside> pass_;

@@ -82,23 +82,6 @@ private:
     TextFile& files_;
 };
 
-// Stops the chunks' threads, however the passes end, before the extraction
-// that takes the chunks is stopped: it may be waiting for one.
-class ChunksStoppedFirst {
-public:
-    explicit ChunksStoppedFirst(std::optional<RichChunksAhead>& chunks) : chunks_(chunks) {}
-    ~ChunksStoppedFirst()
-    {
-        if (chunks_)
-            chunks_->stop();
-    }
-    ChunksStoppedFirst(const ChunksStoppedFirst&) = delete;
-    ChunksStoppedFirst& operator=(const ChunksStoppedFirst&) = delete;
-
-private:
-    std::optional<RichChunksAhead>& chunks_;
-};
-
 } // namespace
 
 void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& files, ConversionFiles& opened,
@@ -122,10 +105,7 @@ void runPasses(const ListingType& type, ConversionCounters& counters, TextFile& 
         extraction.emplace(type, files, opened, listing, chunks ? &*chunks : nullptr);
     if (chunks && !extraction->running())
         chunks.reset();
-    const ChunksStoppedFirst stopChunks(chunks);
     const WorkBeside stopBeside(files, [&] {
-        if (chunks)
-            chunks->stop();
         if (extraction)
             extraction->stop();
         if (reformatting)

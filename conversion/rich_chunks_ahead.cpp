@@ -1,6 +1,7 @@
 #include "conversion/rich_chunks_ahead.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>

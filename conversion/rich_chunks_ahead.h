@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -39,8 +38,6 @@ bool takeLinesBefore(TextFile::Reader& input, std::uint64_t limit, std::size_t m
     alone();
     return !input.atEnd() && input.place() < limit;
 }
-
-inline constexpr std::uint64_t noLimit = std::numeric_limits<std::uint64_t>::max();
 
 // Where the rules and the extraction stand between two lines.
 struct RichLinesState {

@@ -1,6 +1,7 @@
 #include "conversion/rich_passes.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "conversion/intermediate_lines.h"
@@ -12,6 +13,8 @@
 #include "services/text/text_rules.h"
 
 namespace {
+
+constexpr std::uint64_t noLimit = std::numeric_limits<std::uint64_t>::max();
 
 // A pass's taking of chunks, which it leaves however it ends.
 class ChunksTaken {
@@ -138,9 +141,10 @@ private:
         std::size_t taken = 0;
         std::size_t written = 0;
         const auto writeUpTo = [&](std::size_t bytes) {
-            if (output_ != nullptr && bytes > written)
-                output_->writeLines(std::string_view(chunk.bytes).substr(written, bytes - written));
-            written = std::max(written, bytes);
+            if (output_ == nullptr || bytes <= written)
+                return;
+            output_->writeLines(std::string_view(chunk.bytes).substr(written, bytes - written));
+            written = bytes;
         };
         const auto takeUpTo = [&](std::size_t line) {
             while (taken < line) {
@@ -205,12 +209,9 @@ void countRichAreas(const RichLayout& layout, ConversionCounters& counters, Text
     if (shared == nullptr && MarkedAreaCount::fits(layout)) {
         countMarkedAreas(layout, counters, input, progress);
     } else {
-        ListingAgain again{&files, enteredPath};
-        again.shared = shared;
-        again.pass = countPass;
         DecidedLines(layout, counters, input, progress, nullptr,
                      {&ConversionCounters::areasFound, &ProgressHook::beforeAreaFound})
-            .run(again);
+            .run({&files, enteredPath, ChunksAheadShape::forThisMachine(), shared, countPass});
     }
     files.closeFile(pass.input);
     pass.input = files.openForReading(enteredPath);
