@@ -125,6 +125,19 @@ bool isMark(std::string_view word)
     return word.back() == ':' || std::ranges::none_of(word, [](char c) { return isLetter(c) || isDigit(c); });
 }
 
+// The date most listings write, 12-05-93 or 12/05/93 and then a blank or
+// the text's end, told in one look; 0 for any other text.
+std::size_t plainDateLength(std::string_view text)
+{
+    constexpr std::size_t length = 8;
+    if (text.size() < length || (text.size() > length && !isBlankCharacter(text[length])))
+        return 0;
+    const char separator = text[2];
+    const bool digits = isDigit(text[0]) && isDigit(text[1]) && isDigit(text[3]) && isDigit(text[4]) &&
+                        isDigit(text[6]) && isDigit(text[7]);
+    return digits && (separator == '-' || separator == '/') && text[5] == separator ? length : 0;
+}
+
 } // namespace
 
 WordKind wordKind(std::string_view word)
@@ -146,6 +159,8 @@ WordKind wordKind(std::string_view word)
 // one, - or / the joined one.
 std::size_t dateLength(std::string_view text)
 {
+    if (const std::size_t plain = plainDateLength(text))
+        return plain;
     const std::size_t digits = digitsAt(text, 0);
     if (digits < text.size() && isBlankCharacter(text[digits]))
         return spacedDateLength(text);

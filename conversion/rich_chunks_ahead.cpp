@@ -233,12 +233,12 @@ void RichChunksAhead::decideChunk(Decider& decider, std::int64_t chunk, RichChun
         if (extracting_)
             extraction.write(line, into);
         if (line.kind == RichLineKind::areaHeader)
-            into.areas.push_back({taken, static_cast<std::uint32_t>(into.bytes.size())});
+            into.areas.push_back({taken, static_cast<std::uint32_t>(into.bytes().size())});
     };
     const auto take = [&](std::string_view line) {
         ++taken;
         rules.take(line, decided);
-        into.bytesByLine.push_back(static_cast<std::uint32_t>(into.bytes.size()));
+        into.bytesByLine.push_back(static_cast<std::uint32_t>(into.bytes().size()));
     };
     const auto takeLinesUpTo = [&](std::uint64_t limit) {
         const auto alone = [&] { take(input.readLine()); };
@@ -247,7 +247,7 @@ void RichChunksAhead::decideChunk(Decider& decider, std::int64_t chunk, RichChun
     };
     // The warm-up's lines are decided as the chunk's are, and forgotten.
     takeLinesUpTo(start);
-    into.bytes.clear();
+    into.clearBytes();
     into.bytesByLine.clear();
     into.areas.clear();
     taken = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -58,9 +59,8 @@ struct RichChunk {
     // Its last line is the listing's; what the rules and the extraction write
     // at the listing's end is in it.
     bool endsListing = false;
-    // The intermediate file's lines, when the chunk was decided for the
-    // extraction, and how far they reached by the end of each line.
-    Text bytes;
+    // How far the intermediate file's lines (bytes()) reached by the end of
+    // each line.
     std::vector<std::uint32_t> bytesByLine;
     // An area header, decided as the `line`-th line of the chunk was taken
     // (or at the listing's end, after the last), its block ending `bytes` in.
@@ -72,14 +72,43 @@ struct RichChunk {
 
     std::size_t lines() const { return bytesByLine.size(); }
 
-    // Written to as the intermediate file is (RichExtraction).
+    // The intermediate file's lines, when the chunk was decided for the
+    // extraction.
+    std::string_view bytes() const { return {room_.data(), written_}; }
+    void clearBytes() { written_ = 0; }
+
+    // Written to as the intermediate file's writer is (RichExtraction): a
+    // line by its parts, or built in room at the end.
     void writeLine(std::string_view text) { writeLine({text}); }
     void writeLine(std::initializer_list<std::string_view> parts)
     {
+        std::size_t length = 0;
         for (const std::string_view part : parts)
-            bytes.append(part);
-        bytes.append(TextFile::Writer::lineEnd);
+            length += part.size();
+        char* to = lineRoom(length);
+        for (const std::string_view part : parts)
+            to = std::copy(part.begin(), part.end(), to);
+        writeLineInRoom(length);
     }
+    // Never null: the room grows as needed.
+    char* lineRoom(std::size_t most)
+    {
+        const std::size_t needed = written_ + most + TextFile::Writer::lineEnd.size();
+        if (needed > room_.size())
+            room_.resize(std::max(needed, 2 * room_.size()));
+        return room_.data() + written_;
+    }
+    void writeLineInRoom(std::size_t length)
+    {
+        std::ranges::copy(TextFile::Writer::lineEnd, room_.data() + written_ + length);
+        written_ += length + TextFile::Writer::lineEnd.size();
+    }
+
+private:
+    // Written up to written_; kept at its size from one chunk to the next in
+    // the slot, so that a line is mostly built without a call.
+    Text room_;
+    std::size_t written_ = 0;
 };
 
 // How a listing is decided in chunks ahead of its pass: by how many threads,

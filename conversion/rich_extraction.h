@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -13,16 +14,23 @@
 inline constexpr std::string_view nameSeparator = " ";
 
 // A record's line of the intermediate file, as the converted listing holds
-// it: its name, one blank, its description. Into a file's writer it is built
-// in the buffer where there is room; into lines held in memory (any other
-// Lines), written by its parts.
-void writeRecordLine(TextFile::Writer& output, std::string_view name, std::string_view description);
-
+// it: its name, one blank, its description. Built in the room the lines have
+// at their end (a file's writer, or a chunk held in memory), else written by
+// its parts.
 template <typename Lines>
 void writeRecordLine(Lines& output, std::string_view name, std::string_view description)
 {
     checkJoinedLength({name, nameSeparator, description});
-    output.writeLine({name, nameSeparator, description});
+    const std::size_t length = name.size() + nameSeparator.size() + description.size();
+    char* const room = output.lineRoom(length);
+    if (room == nullptr) {
+        output.writeLine({name, nameSeparator, description});
+        return;
+    }
+    char* const separator = std::copy(name.begin(), name.end(), room);
+    char* const descriptionRoom = std::copy(nameSeparator.begin(), nameSeparator.end(), separator);
+    std::copy(description.begin(), description.end(), descriptionRoom);
+    output.writeLineInRoom(length);
 }
 
 // How the extraction writes the lines the rules decided, one after another,

@@ -143,7 +143,7 @@ private:
         const auto writeUpTo = [&](std::size_t bytes) {
             if (output_ == nullptr || bytes <= written)
                 return;
-            output_->writeLines(std::string_view(chunk.bytes).substr(written, bytes - written));
+            output_->writeLines(chunk.bytes().substr(written, bytes - written));
             written = bytes;
         };
         const auto takeUpTo = [&](std::size_t line) {
@@ -168,7 +168,7 @@ private:
             countArea();
         }
         takeUpTo(chunk.lines());
-        writeUpTo(chunk.bytes.size());
+        writeUpTo(chunk.bytes().size());
     }
 };
 

@@ -162,7 +162,7 @@ struct NameShape {
     bool foreign = false;
     bool letterOrDigitSeen = false;
     bool dotsJoined = false;
-    std::size_t dots = 0;
+    std::size_t dots = 0; // counted up to two, which stands for more
     std::size_t lastDot = 0;
 };
 
@@ -186,7 +186,7 @@ bool readPlainWord(std::string_view text, std::size_t start, NameShape& shape)
     if ((lettersOrDigits | dots) != word)
         return false;
     shape.letterOrDigitSeen = lettersOrDigits != 0;
-    shape.dots = static_cast<std::size_t>(std::popcount(dots));
+    shape.dots = dots == 0 ? 0 : (dots & (dots - 1)) == 0 ? 1 : 2;
     shape.lastDot = dots == 0 ? 0 : static_cast<std::size_t>(std::bit_width(dots) - 1);
     shape.dotsJoined = (dots & dots >> 1) != 0;
     return true;
@@ -201,7 +201,7 @@ NameShape shapeOfWord(std::string_view text, std::size_t start)
     for (; at < text.size(); ++at) {
         if (text[at] == '.') {
             shape.dotsJoined = shape.dotsJoined || (at > start && text[at - 1] == '.');
-            ++shape.dots;
+            shape.dots = std::min<std::size_t>(shape.dots + 1, 2);
             shape.lastDot = at - start;
             continue;
         }

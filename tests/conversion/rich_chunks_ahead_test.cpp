@@ -180,7 +180,7 @@ TEST(RichChunksAheadTest, chunksFollowOneAnotherWhereTheirWarmUpReachesTheState)
     for (const RichChunk* chunk = chunks.next(); chunk != nullptr; chunk = chunks.next()) {
         EXPECT_EQ(chunk->start, place);
         EXPECT_TRUE(chunk->before == state) << "the chunk from " << place;
-        intermediate += chunk->bytes;
+        intermediate += chunk->bytes();
         lines += chunk->lines();
         place = chunk->end;
         state = chunk->after;
@@ -201,7 +201,7 @@ std::string bytesOfChunks(RichChunksAhead& chunks, int pass, std::size_t most = 
         const RichChunk* chunk = chunks.next(pass);
         if (chunk == nullptr)
             break;
-        bytes += chunk->bytes;
+        bytes += chunk->bytes();
         if (chunk->endsListing)
             break;
     }
