@@ -104,39 +104,22 @@ std::string fieldName(const RecordField& field)
     return std::string(fieldKindName(field.kind));
 }
 
-// The shapes of a word that can be a file name.
-enum class NameShape {
-    none,     // not a file name
-    bare,     // a name without an extension: README
-    short83,  // 8.3: README.TXT
-    longName, // with an extension, longer than 8.3 or with more dots: STARTUP20.LHA
-};
-
-NameShape nameShape(std::string_view word)
-{
-    if (isFileName(word, {0, true, false}))
-        return NameShape::short83;
-    if (isFileName(word, {0, true, true}))
-        return NameShape::longName;
-    return isFileName(word, {0, false, false}) ? NameShape::bare : NameShape::none;
-}
-
 } // namespace
 
 void NameStatistics::addLine(std::string_view line)
 {
     std::size_t at = 0;
     const LineWord first = nextWord(line, at);
-    const NameShape shape = nameShape(first.text);
-    if (shape == NameShape::none)
+    const FileNameForm form = fileNameFormAt(line, static_cast<std::size_t>(first.column - 1));
+    if (form == FileNameForm::none)
         return;
     std::string signature = signatureOf(line, at);
-    if (shape == NameShape::bare) {
+    if (form == FileNameForm::bare) {
         if (!signature.empty() && signature.front() != 'm')
             bareNameColumns_.add(first.column);
         return;
     }
-    if (shape == NameShape::longName) {
+    if (form == FileNameForm::longName) {
         if (longNameColumns_.total() == 0)
             longNameExample_ = first.text;
         longNameColumns_.add(first.column);

@@ -145,11 +145,8 @@ RichLine RichLineRules::decideHeld(std::string_view next, bool hasNext)
     return decided;
 }
 
-void RichLineRules::noteBefore(std::string_view line, RichLineKind kind)
+void RichLineRules::noteRulesBefore(std::string_view line)
 {
-    state_.afterRecord = kind == RichLineKind::record || kind == RichLineKind::continuation;
-    if (!rulesBefore_)
-        return;
     state_.rulesOfBefore = 0;
     for (std::size_t index = 0; index < layout_.headers.size() && index < 64; ++index)
         if (layout_.headers[index].form == HeaderForm::betweenRules && isRuleOf(line, layout_.headers[index].rules))
@@ -164,10 +161,13 @@ bool isIgnoredLine(const IndentedLine& line, const RichLayout& layout)
     std::size_t start = line.indent;
     while (start < line.text.size() && (isBlank(line.text[start]) || isBoxBar(line.text[start])))
         ++start;
+    if (start == line.text.size())
+        return false;
     const std::string_view text = line.text.substr(start);
-    return std::ranges::any_of(layout.ignored, [text](const Text& start) {
-        return !text.empty() && startsWithText(text, start);
-    });
+    for (const Text& ignored : layout.ignored)
+        if (startsWithText(text, ignored))
+            return true;
+    return false;
 }
 
 const HeaderRule* RichLineRules::structuralHeader(std::string_view next, bool hasNext) const

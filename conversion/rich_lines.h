@@ -121,7 +121,13 @@ private:
     bool decideNow(RichLine& line);
     void hold(std::string_view line);
     RichLine decideHeld(std::string_view next, bool hasNext);
-    void noteBefore(std::string_view line, RichLineKind kind);
+    void noteBefore(std::string_view line, RichLineKind kind)
+    {
+        state_.afterRecord = kind == RichLineKind::record || kind == RichLineKind::continuation;
+        if (rulesBefore_)
+            noteRulesBefore(line);
+    }
+    void noteRulesBefore(std::string_view line);
     // The header rule whose form the held line and its neighbours have, if any.
     const HeaderRule* structuralHeader(std::string_view next, bool hasNext) const;
 };

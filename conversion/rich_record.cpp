@@ -266,6 +266,17 @@ bool isFileName(std::string_view word, const NameRule& rule)
     return shape.length == word.size() && namesFile(shape, word.starts_with('.'), rule);
 }
 
+FileNameForm fileNameFormAt(std::string_view line, std::size_t start)
+{
+    const NameShape shape = shapeOfWord(line, start);
+    const bool dotFirst = start < line.size() && line[start] == '.';
+    if (namesFile(shape, dotFirst, {0, true, false}))
+        return FileNameForm::short83;
+    if (namesFile(shape, dotFirst, {0, true, true}))
+        return FileNameForm::longName;
+    return namesFile(shape, dotFirst, {0, false, false}) ? FileNameForm::bare : FileNameForm::none;
+}
+
 std::optional<RichRecord> richRecordOf(const IndentedLine& line, const RichLayout& layout)
 {
     const std::string_view text = line.text;

@@ -62,6 +62,18 @@ bool isNameCharacter(char c);
 // only characters a file name may hold, a letter or a digit among them.
 bool isFileName(std::string_view word, const NameRule& rule);
 
+// The forms of a word as a file name, from the narrowest rule it meets.
+enum class FileNameForm {
+    none,     // no file name under any rule
+    short83,  // 8.3: README.TXT
+    longName, // with an extension, longer than 8.3 or with more dots: STARTUP20.LHA
+    bare,     // without an extension: README
+};
+
+// The form of the word of the line that starts at `start` (up to a blank or
+// the line's end), told in one look at it.
+FileNameForm fileNameFormAt(std::string_view line, std::size_t start);
+
 // The record the line holds under the layout: a file name at the name's place,
 // every field that is not optional in its turn, then the description.
 std::optional<RichRecord> richRecordOf(const IndentedLine& line, const RichLayout& layout);
