@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+
+#include "services/text/byte_block.h"
 
 namespace {
 
@@ -138,12 +142,32 @@ std::size_t plainDateLength(std::string_view text)
     return digits && (separator == '-' || separator == '/') && text[5] == separator ? length : 0;
 }
 
+// The place of the blank that ends the word at `at`, or the line's end.
+// Most words end within sixteen bytes, told from a block of them at once.
+std::size_t wordEnd(std::string_view line, std::size_t at)
+{
+    if (at < line.size() && line.size() - at >= byteBlockSize) {
+        const ByteBlock block = loadBlock(line.data() + at);
+        const std::uint32_t blanks = bitsOfMarks(bytesEqualTo(block, ' ') | bytesEqualTo(block, '\t'));
+        if (blanks != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(blanks));
+        at += byteBlockSize;
+    }
+    while (at < line.size() && !isBlankCharacter(line[at]))
+        ++at;
+    return at;
+}
+
 } // namespace
 
 WordKind wordKind(std::string_view word)
 {
     if (word.empty())
         return WordKind::other;
+    // Every kind but a mark starts with a digit or a bracket; a description's
+    // words mostly with neither.
+    if (!isDigit(word.front()) && word.front() != '[')
+        return isMark(word) ? WordKind::mark : WordKind::other;
     if (isSize(word))
         return WordKind::size;
     if (isDate(word))
@@ -184,7 +208,6 @@ LineWord nextWord(std::string_view line, std::size_t& at)
     while (at < line.size() && isBlankCharacter(line[at]))
         ++at;
     const std::size_t start = at;
-    while (at < line.size() && !isBlankCharacter(line[at]))
-        ++at;
+    at = wordEnd(line, at);
     return {line.substr(start, at - start), static_cast<int>(start) + 1};
 }

@@ -76,15 +76,18 @@ bool isCaption(std::string_view line)
 {
     static constexpr std::array<std::string_view, 11> captions = {
         "name", "filename", "file", "size", "date", "description", "bytes", "dl", "dls", "downloads", "ext"};
+    const auto isCaptionWord = [](std::string_view word) {
+        return std::ranges::any_of(captions, [word](std::string_view caption) {
+            return std::ranges::equal(word, caption, [](char c, char lower) { return (c | 0x20) == lower; });
+        });
+    };
     int found = 0;
-    std::string word;
+    std::size_t start = 0;
     for (std::size_t at = 0; at <= line.size(); ++at) {
-        if (at < line.size() && isLetter(line[at])) {
-            word += static_cast<char>(line[at] | 0x20);
+        if (at < line.size() && isLetter(line[at]))
             continue;
-        }
-        found += std::ranges::find(captions, word) != captions.end() ? 1 : 0;
-        word.clear();
+        found += at > start && isCaptionWord(line.substr(start, at - start)) ? 1 : 0;
+        start = at + 1;
     }
     return found >= 2;
 }
