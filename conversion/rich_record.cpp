@@ -252,14 +252,6 @@ bool isNameCharacter(char c)
     return kind == letterOrDigit || kind == otherInName;
 }
 
-std::string_view trimBlanks(std::string_view text)
-{
-    text = withoutLeadingBlanks(text);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool isFileName(std::string_view word, const NameRule& rule)
 {
     const NameShape shape = shapeOfWord(word, 0);

@@ -51,7 +51,14 @@ struct IndentedLine {
 };
 
 // The text without blanks at its start, or at its end.
-std::string_view trimBlanks(std::string_view text);
+inline std::string_view trimBlanks(std::string_view text)
+{
+    std::size_t start = endOfBlanks(text, 0);
+    std::size_t end = text.size();
+    while (end > start && isBlank(text[end - 1]))
+        --end;
+    return {text.data() + start, end - start};
+}
 
 // Whether the character may stand in a file name, the dot aside.
 bool isNameCharacter(char c);
