@@ -95,7 +95,7 @@ struct RichChunk {
     {
         const std::size_t needed = written_ + most + TextFile::Writer::lineEnd.size();
         if (needed > room_.size())
-            room_.resize(std::max(needed, 2 * room_.size()));
+            room_.resize(needed); // its capacity grows by doubling; only the bytes used are touched
         return room_.data() + written_;
     }
     void writeLineInRoom(std::size_t length)
