@@ -13,6 +13,7 @@
 #include "conversion/companion_name.h"
 #include "conversion/converted_records.h"
 #include "conversion/configuration_check.h"
+#include "conversion/layout_inference.h"
 #include "conversion/listing_dry_run.h"
 #include "conversion/types_file.h"
 
@@ -336,14 +337,13 @@ bool reportFindings(TextFile& files, const std::string& listing, const ListingTy
     return !findings.empty();
 }
 
-// Write the dry run of one listing; whether its conversion would succeed.
-bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& table, int type,
-                  const CommandOutput& output)
+// Write the dry run of one listing with the type `chosen`, as the heading
+// names it; whether its conversion would succeed.
+bool reportDryRun(TextFile& files, const std::string& listing, const ListingType& chosen,
+                  const std::string& named, const CommandOutput& output)
 {
-    const ListingType& chosen = table.entry(type);
     const ListingDryRun run = dryRunListing(files, listing, chosen, examplesPerKind);
-    writeLine(output, listing + " with type " + std::to_string(type) + " " +
-                          quoted(chosen.name, output.utf8Locale) + ":");
+    writeLine(output, listing + " with type " + named + ":");
     if (run.lines != 0 || !run.failure)
         reportLineEnds(output, run);
     std::string counts = "  ";
@@ -359,10 +359,35 @@ bool reportDryRun(TextFile& files, const std::string& listing, const TypeTable& 
     return !run.failure && !refused;
 }
 
+// Each listing tried with the layout worked out from it, as `zorlx convert
+// --type auto` converts it: no configuration is read.
+int checkInferred(const std::vector<std::string>& listings, const CommandOutput& output)
+{
+    if (listings.empty()) {
+        std::fputs(usageText("check --type auto needs a LISTING").c_str(), output.messages);
+        return exitBadUsage;
+    }
+    TextFile files(NameSpelling::asGiven);
+    int status = exitConverted;
+    for (const std::string& listing : listings) {
+        try {
+            if (!reportDryRun(files, listing, inferredType(files, listing), "auto", output))
+                status = exitFailed;
+        } catch (const Failure& failure) { // the inference cannot read the listing
+            files.closeAllFiles();
+            writeMessage(output.messages, listingFailureText(failure, listing));
+            status = exitFailed;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 int runCheck(const CheckOptions& options, const CommandOutput& output)
 {
+    if (options.type && isInferredType(*options.type))
+        return checkInferred(options.listings, output);
     TextFile files(NameSpelling::asGiven);
     TypeTable table;
     try {
@@ -372,9 +397,11 @@ int runCheck(const CheckOptions& options, const CommandOutput& output)
         if (options.listings.empty() && !options.type)
             return exitConverted;
         const int type = chosenType(table, options.type, typesSource(sources));
+        const ListingType& chosen = table.entry(type);
+        const std::string named = std::to_string(type) + " " + quoted(chosen.name, output.utf8Locale);
         int status = exitConverted;
         for (const std::string& listing : options.listings)
-            if (!reportDryRun(files, listing, table, type, output))
+            if (!reportDryRun(files, listing, chosen, named, output))
                 status = exitFailed;
         return status;
     } catch (const CommandFault& fault) {

@@ -73,8 +73,10 @@ std::optional<std::string> unknownWord(CLI::App& app)
 
 void addTypeOptions(CLI::App& command, std::optional<std::string>& type, TypeFiles& typeFiles)
 {
-    command.add_option("-t,--type", type, "the listing type: its number or its name, ignoring case")
-        ->type_name("N|NAME")
+    command.add_option("-t,--type", type,
+                       "the listing type: its number or its name, ignoring case; auto works out each listing's "
+                       "layout from its lines")
+        ->type_name("N|NAME|auto")
         ->check([](const std::string& value) { return value.empty() ? std::string("an empty type") : std::string(); });
     command
         .add_option("-c,--config", typeFiles.configuration,

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "cli/suggest_command.h"
 #include "support/captured_stream.h"
 #include "support/file_lines.h"
 #include "support/temp_dir.h"
@@ -415,6 +416,54 @@ TEST(CheckCommandTest, ATypeThatNamesNoneOrIsMissingForSeveralIsBadUsage)
         EXPECT_EQ(runCheck(options, {results.stream(), messages.stream(), false}), 2) << type.value_or("none");
         EXPECT_TRUE(messages.text().starts_with("zorlx: ")) << type.value_or("none");
     }
+}
+
+// `check --type auto` tries each listing with the layout worked out from it,
+// reading no configuration: just what its saved suggestion, chosen from the
+// types file, shows.
+TEST(CheckCommandTest, TypeAutoTriesAListingAsItsSavedSuggestionDoes)
+{
+    TempDir dir;
+    dir.write("FILES.LST", crlfLines({"  File Area 1 : Utilities", "",
+                                      " README.TXT    1234  01-02-93  Read this first",
+                                      "                               and then the rest",
+                                      " UNZIP.EXE    23000  02-03-93  Unpacks ZIP files", "", "  File Area 2 : Games", "",
+                                      " CHESS.ZIP     4567  03-04-93  A chess game"}));
+    const auto check = [](const std::string& type, const std::vector<std::string>& listings) {
+        CapturedStream results;
+        CapturedStream messages;
+        CheckOptions options;
+        options.type = type;
+        options.listings = listings;
+        CheckRun run;
+        run.status = runCheck(options, {results.stream(), messages.stream(), false});
+        run.results = results.text() + messages.text();
+        return run;
+    };
+    const CheckRun inferred = check("auto", {"FILES.LST"});
+    EXPECT_EQ(inferred.status, 0);
+    ASSERT_TRUE(inferred.results.starts_with("FILES.LST with type auto:\n")) << inferred.results;
+    EXPECT_NE(inferred.results.find("3 file records, 2 area headers, 3 dropped lines, 1 continuation line\n"),
+              std::string::npos)
+        << inferred.results;
+
+    CapturedStream suggestion;
+    CapturedStream suggestionMessages;
+    ASSERT_EQ(runSuggest({"FILES.LST"}, {suggestion.stream(), suggestionMessages.stream(), false}), 0);
+    dir.write("ZORLX.TOML", suggestion.text());
+    const CheckRun saved = check("1", {"FILES.LST"});
+    EXPECT_EQ(saved.status, 0);
+    const std::string savedHeading = "FILES.LST with type 1 \"Layout of FILES.LST\":\n";
+    const std::size_t heading = saved.results.find(savedHeading);
+    ASSERT_NE(heading, std::string::npos) << saved.results;
+    EXPECT_EQ(saved.results.substr(heading + savedHeading.size()),
+              inferred.results.substr(std::string_view("FILES.LST with type auto:\n").size()));
+
+    const CheckRun missing = check("AUTO", {"NONE.LST", "FILES.LST"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.results.find("NONE.LST: no such file"), std::string::npos) << missing.results;
+    EXPECT_NE(missing.results.find("FILES.LST with type auto:"), std::string::npos) << missing.results;
+    EXPECT_EQ(check("auto", {}).status, 2);
 }
 
 } // namespace
